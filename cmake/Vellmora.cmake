@@ -1,0 +1,56 @@
+# Project-wide compile settings and the helpers every folder uses to declare its targets.
+
+set(VELLMORA_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(VELLMORA_WERROR)
+  list(APPEND VELLMORA_WARNINGS -Werror)
+endif()
+
+if(VELLMORA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# vellmora_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# A static library whose public include root is the repository root, so headers are included
+# by their path: #include "platform/core/GameObject.h".
+function(vellmora_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_compile_options(${name} PRIVATE ${VELLMORA_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# vellmora_executable(NAME SOURCES ... [DEPS ...])
+function(vellmora_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_compile_options(${name} PRIVATE ${VELLMORA_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+endfunction()
+
+# vellmora_test(NAME SOURCES ... [DEPS ...] [LABELS ...])
+# One GoogleTest executable; every test case becomes a CTest test.
+function(vellmora_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_compile_options(${name} PRIVATE ${VELLMORA_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    VELLMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VELLMORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()
+
+# vellmora_benchmark(NAME SOURCES ... [DEPS ...])
+function(vellmora_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_compile_options(${name} PRIVATE ${VELLMORA_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  target_compile_definitions(${name} PRIVATE
+    VELLMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VELLMORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+endfunction()
