@@ -1,6 +1,10 @@
 # Project-wide compile settings and the helpers every folder uses to declare its targets.
 
+# GCC 12 reports -Wrestrict falsely on inlined std::string concatenation at -O3.
 set(VELLMORA_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND VELLMORA_WARNINGS -Wno-restrict)
+endif()
 if(VELLMORA_WERROR)
   list(APPEND VELLMORA_WARNINGS -Werror)
 endif()

@@ -113,6 +113,14 @@ size_t Pending() {
   std::lock_guard lock(q.mutex);
   return q.items.size();
 }
+void Discard() {
+  auto& q = MainQueue();
+  std::vector<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(q.mutex);
+    dropped.swap(q.items);
+  }
+}
 }  // namespace MainThread
 
 namespace Workers {

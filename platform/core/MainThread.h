@@ -16,6 +16,8 @@ bool IsMainThread();
 void SetCurrentAsMain();
 // Closures posted but not yet run.
 size_t Pending();
+// Drops every closure posted so far without running it (between tests).
+void Discard();
 }  // namespace MainThread
 
 namespace Workers {

@@ -27,6 +27,17 @@ class Object {
   std::string name;
 
   uint64_t GetInstanceID() const { return id_; }
+
+  // Destroy takes effect at the end of the frame (or after the delay); DestroyImmediate at once.
+  // Destroying a game object destroys its children and components; destroying a component removes
+  // it from its object.
+  static void Destroy(Object* obj, float delaySeconds = 0);
+  static void DestroyImmediate(Object* obj);
+  // Copies an object tree with its components. References inside the copied tree point to the
+  // copies; references outside it are kept. The copy goes under `parent` with the original's local
+  // pose (or, with worldPositionStays, its world pose); without a parent it becomes a root.
+  static class GameObject* Instantiate(const class GameObject* original, class Transform* parent = nullptr,
+                                       bool worldPositionStays = false);
   // False from the moment the object is destroyed (or scheduled destruction has run).
   bool IsAlive() const { return life_->alive; }
   const std::shared_ptr<detail::Life>& Life() const { return life_; }
