@@ -324,7 +324,9 @@ bool MakeFolders(const std::string& path, std::string* error, unsigned mode) {
       return false;
     }
   }
-  return IsFolder(path);
+  if (IsFolder(path)) return true;
+  SetError(error, "not a folder: " + path);
+  return false;
 }
 
 std::vector<FileInfo> List(const std::string& folder) {
