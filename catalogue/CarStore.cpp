@@ -1,0 +1,142 @@
+#include "catalogue/CarStore.h"
+
+#include "platform/core/Log.h"
+
+namespace Client {
+
+using engine::json::Status;
+
+bool CarStore::ReadBinder(std::string_view text) {
+  Models::Data::CarBinder read;
+  Status s = Models::Data::ReadCarBinder(text, read);
+  if (s != Status::Ok) {
+    // A null binder binds nothing and is as unusable as one that does not parse.
+    engine::Log::Error("[DATA] binder can't be read");
+    return false;
+  }
+  binder_ = std::move(read);
+  hasBinder_ = true;
+  engine::Log::Infof("[DATA] Binder| Assets: {}, 360: {}\n{}", binder_.assetBundles.size(), binder_.car360.size(),
+                     text);
+  return true;
+}
+
+CarStore::StockRead CarStore::ReadStock(std::string_view text) {
+  Models::Data::ShowroomCarData read;
+  Status s = Models::Data::ReadShowroomCarData(text, read);
+  if (s == Status::Null) {
+    engine::Log::Error("[DATA] showroomData are null");
+    return StockRead::Null;
+  }
+  if (s == Status::Refused) {
+    engine::Log::Error("[DATA] stock document can't be read");
+    return StockRead::Failed;
+  }
+  ClearIndexes();
+  stock_ = std::move(read);
+  hasStock_ = true;
+  if (!BuildIndexes()) return StockRead::Failed;
+  engine::Log::Infof("[DATA] unique groups: {}, asset groups: {}", groups.size(), assetGroups.size());
+  return StockRead::Indexed;
+}
+
+void CarStore::ClearIndexes() {
+  groups.Clear();
+  structuredAllCars.Clear();
+  assetGroups.Clear();
+  brands.Clear();
+  allCars.Clear();
+}
+
+namespace {
+void RepeatedKey(std::string_view index, std::string_view key) {
+  engine::Log::Errorf("[DATA] {} repeats the key \"{}\"; the stock is read up to it", index, key);
+}
+}  // namespace
+
+bool CarStore::BuildIndexes() {
+  // Each index is built aside and kept only when complete: a repeated key stops the reading with
+  // the earlier indexes in place and this one and the later ones empty.
+  {
+    OrderedIndex<const CarGroupData*> index;
+    for (const auto& g : stock_.Car_Group_Data) {
+      if (!index.Add(g.fullName, &g)) return RepeatedKey("groups", g.fullName), false;
+    }
+    groups = std::move(index);
+  }
+  {
+    OrderedIndex<std::vector<const CarGroupData*>> index;
+    for (const CarGroupData* g : groups.Values()) {
+      if (g->Car_Data.empty()) {
+        // A group without cars has no make to be listed under.
+        engine::Log::Warningf("[DATA] group {} has no cars", g->fullName);
+        continue;
+      }
+      index.At(g->Car_Data.front().manufacturer).push_back(g);
+    }
+    structuredAllCars = std::move(index);
+  }
+  {
+    OrderedIndex<const CarGroupData*> index;
+    for (const auto& g : stock_.Car_Group_Data) {
+      auto bound = binder_.assetBundles.find(g.fullName);
+      if (bound == binder_.assetBundles.end()) continue;
+      if (!index.Add(bound->second, &g)) return RepeatedKey("assetGroups", bound->second), false;
+    }
+    assetGroups = std::move(index);
+  }
+  {
+    OrderedIndex<std::vector<const CarData*>> index;
+    for (const auto& g : stock_.Car_Group_Data) {
+      for (const auto& c : g.Car_Data) index.At(c.manufacturer).push_back(&c);
+    }
+    brands = std::move(index);
+  }
+  {
+    OrderedIndex<const CarData*> index;
+    for (const auto& g : stock_.Car_Group_Data) {
+      for (const auto& c : g.Car_Data) {
+        if (!index.Add(c.car_id, &c)) return RepeatedKey("allCars", c.car_id), false;
+      }
+    }
+    allCars = std::move(index);
+  }
+  return true;
+}
+
+const CarStore::CarGroupData* CarStore::GetGroup(std::string_view assetName) const {
+  const auto* g = assetGroups.Find(assetName);
+  return g ? *g : nullptr;
+}
+
+const CarStore::CarData* CarStore::GetCarData(std::string_view tipcarsId) const {
+  const auto* c = allCars.Find(tipcarsId);
+  return c ? *c : nullptr;
+}
+
+std::optional<std::string> CarStore::GetAssetID(std::string_view tipcarsID) const {
+  const CarData* car = GetCarData(tipcarsID);
+  if (!car) {
+    engine::Log::Infof("[DATA] no car data for tipcars id: {}", tipcarsID);
+    return std::nullopt;
+  }
+  auto it = binder_.assetBundles.find(car->GroupName());
+  if (it == binder_.assetBundles.end()) return std::nullopt;
+  return it->second;
+}
+
+const std::vector<CarStore::CarData>* CarStore::GetTypeCars(std::string_view type) const {
+  const auto* g = groups.Find(type);
+  return g ? &(*g)->Car_Data : nullptr;
+}
+
+bool CarStore::TryGet360(std::string_view carID, Car360& data360) const {
+  data360 = Car360{};
+  if (!hasBinder_) return false;
+  auto it = binder_.car360Updated.find(carID);
+  if (it == binder_.car360Updated.end()) return false;
+  data360 = it->second;
+  return true;
+}
+
+}  // namespace Client

@@ -1,0 +1,421 @@
+#include "platform/core/json/Json.h"
+
+#include <simdjson.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "platform/core/Log.h"
+
+namespace engine::json {
+
+namespace {
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+static_assert(sizeof(element) == 16 && std::is_trivially_copyable_v<element>);
+static_assert(sizeof(simdjson::dom::array::iterator) == 16 &&
+              std::is_trivially_copyable_v<simdjson::dom::array::iterator>);
+static_assert(sizeof(simdjson::dom::object::iterator) == 16 &&
+              std::is_trivially_copyable_v<simdjson::dom::object::iterator>);
+
+std::mutex moduleMutex;
+std::string& ModuleSetting() {
+  static std::string module(kDefaultTypeModule);
+  return module;
+}
+
+// Documents above this size get a parser of their own, so the thread's parser does not keep
+// their buffers for the rest of the run.
+constexpr size_t kSharedParserLimit = size_t(1) << 20;
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+std::string WithoutBlanks(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    if (c != ' ' && c != '\t') out.push_back(c);
+  }
+  return out;
+}
+
+bool Consume(std::string_view& s, std::string_view prefix) {
+  if (s.substr(0, prefix.size()) != prefix) return false;
+  s.remove_prefix(prefix.size());
+  return true;
+}
+
+// The runtime library's assembly names under which the base types are written.
+bool ConsumeRuntimeAssembly(std::string_view& s) {
+  for (std::string_view a : {"System.Private.CoreLib", "mscorlib", "netstandard"}) {
+    if (Consume(s, a)) return true;
+  }
+  return false;
+}
+
+// "Name, Module" of a collection's element, with the blanks already removed.
+bool ConsumeElement(const Reader& r, std::string_view& s, detail::ElementName e) {
+  if (e.name.empty()) return false;
+  if (!Consume(s, e.name) || !Consume(s, ",")) return false;
+  if (e.primitive) return ConsumeRuntimeAssembly(s);
+  if (!r.types()->Accepts(e.name)) return false;
+  return Consume(s, WithoutBlanks(r.module()));
+}
+
+bool ConsumeOptionalRuntimeAssembly(std::string_view& s) {
+  if (s.empty()) return true;
+  return Consume(s, ",") && ConsumeRuntimeAssembly(s);
+}
+
+bool NotAccepted(Reader& r, std::string_view typeValue) {
+  return r.In("$type") || r.Fail("type \"" + std::string(typeValue) + "\" is not accepted here");
+}
+}  // namespace
+
+std::string TypeModule() {
+  std::lock_guard lock(moduleMutex);
+  return ModuleSetting();
+}
+
+void SetTypeModule(std::string module) {
+  std::lock_guard lock(moduleMutex);
+  ModuleSetting() = module.empty() ? std::string(kDefaultTypeModule) : std::move(module);
+}
+
+// ---- values -------------------------------------------------------------------------------
+
+struct Access {
+  static element Get(const Value& v) {
+    element e;
+    std::memcpy(static_cast<void*>(&e), v.raw_, sizeof e);
+    return e;
+  }
+  static Value Wrap(const element& e) {
+    Value v;
+    std::memcpy(v.raw_, static_cast<const void*>(&e), sizeof e);
+    return v;
+  }
+  template <typename It, typename Raw>
+  static It GetIt(const Raw& raw) {
+    It it;
+    std::memcpy(static_cast<void*>(&it), raw, sizeof it);
+    return it;
+  }
+  template <typename It>
+  static void SetIt(unsigned char* raw, const It& it) {
+    std::memcpy(raw, static_cast<const void*>(&it), sizeof it);
+  }
+  using AIt = simdjson::dom::array::iterator;
+  using OIt = simdjson::dom::object::iterator;
+  static AIt Arr(const Value::ElementIterator& i) { return GetIt<AIt>(i.raw_); }
+  static OIt Obj(const Value::MemberIterator& i) { return GetIt<OIt>(i.raw_); }
+  static void Set(Value::ElementIterator& i, const AIt& it) { SetIt(i.raw_, it); }
+  static void Set(Value::MemberIterator& i, const OIt& it) { SetIt(i.raw_, it); }
+};
+
+Value::Kind Value::kind() const {
+  switch (Access::Get(*this).type()) {
+    case element_type::ARRAY: return Kind::Array;
+    case element_type::OBJECT: return Kind::Object;
+    case element_type::INT64: return Kind::Int;
+    case element_type::UINT64: return Kind::UInt;
+    case element_type::DOUBLE: return Kind::Double;
+    case element_type::STRING: return Kind::String;
+    case element_type::BOOL: return Kind::Bool;
+    case element_type::NULL_VALUE: return Kind::Null;
+  }
+  return Kind::Null;
+}
+
+bool Value::AsBool() const {
+  bool b = false;
+  if (Access::Get(*this).get_bool().get(b)) return false;
+  return b;
+}
+
+int64_t Value::AsInt() const {
+  int64_t x = 0;
+  if (Access::Get(*this).get_int64().get(x)) return 0;
+  return x;
+}
+
+uint64_t Value::AsUInt() const {
+  uint64_t x = 0;
+  if (Access::Get(*this).get_uint64().get(x)) return 0;
+  return x;
+}
+
+double Value::AsDouble() const {
+  element e = Access::Get(*this);
+  switch (e.type()) {
+    case element_type::INT64: return static_cast<double>(e.get_int64().value_unsafe());
+    case element_type::UINT64: return static_cast<double>(e.get_uint64().value_unsafe());
+    case element_type::DOUBLE: return e.get_double().value_unsafe();
+    default: return 0;
+  }
+}
+
+std::string_view Value::AsString() const {
+  std::string_view s;
+  if (Access::Get(*this).get_string().get(s)) return {};
+  return s;
+}
+
+size_t Value::Size() const {
+  element e = Access::Get(*this);
+  if (e.type() == element_type::ARRAY) return e.get_array().value_unsafe().size();
+  if (e.type() == element_type::OBJECT) return e.get_object().value_unsafe().size();
+  return 0;
+}
+
+bool Value::Find(std::string_view key, Value& out) const {
+  simdjson::dom::object o;
+  if (Access::Get(*this).get_object().get(o)) return false;
+  element found;
+  if (o.at_key(key).get(found)) return false;
+  out = Access::Wrap(found);
+  return true;
+}
+
+Value Value::ElementIterator::operator*() const { return Access::Wrap(*Access::Arr(*this)); }
+Value::ElementIterator& Value::ElementIterator::operator++() {
+  auto it = Access::Arr(*this);
+  ++it;
+  Access::Set(*this, it);
+  return *this;
+}
+bool Value::ElementIterator::operator==(const ElementIterator& o) const {
+  return std::memcmp(raw_, o.raw_, sizeof raw_) == 0;
+}
+
+Value::Member Value::MemberIterator::operator*() const {
+  auto it = Access::Obj(*this);
+  return {it.key(), Access::Wrap(it.value())};
+}
+Value::MemberIterator& Value::MemberIterator::operator++() {
+  auto it = Access::Obj(*this);
+  ++it;
+  Access::Set(*this, it);
+  return *this;
+}
+bool Value::MemberIterator::operator==(const MemberIterator& o) const {
+  return std::memcmp(raw_, o.raw_, sizeof raw_) == 0;
+}
+
+Value::Range<Value::ElementIterator> Value::Elements() const {
+  Range<ElementIterator> range;
+  simdjson::dom::array a;
+  if (!Access::Get(*this).get_array().get(a)) {
+    Access::Set(range.b, a.begin());
+    Access::Set(range.e, a.end());
+  }
+  return range;
+}
+
+Value::Range<Value::MemberIterator> Value::Members() const {
+  Range<MemberIterator> range;
+  simdjson::dom::object o;
+  if (!Access::Get(*this).get_object().get(o)) {
+    Access::Set(range.b, o.begin());
+    Access::Set(range.e, o.end());
+  }
+  return range;
+}
+
+// ---- documents ----------------------------------------------------------------------------
+
+namespace {
+std::string_view WithoutBom(std::string_view text) {
+  if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
+      static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
+    text.remove_prefix(3);
+  }
+  return text;
+}
+}  // namespace
+
+struct Document::Impl {
+  simdjson::dom::parser parser;
+  element root;
+  bool parsed = false;
+};
+
+Document::Document() : impl_(std::make_unique<Impl>()) {}
+Document::~Document() = default;
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(Document&&) noexcept = default;
+
+bool Document::Parse(std::string_view text, std::string* error) {
+  text = WithoutBom(text);
+  impl_->parsed = false;
+  auto err = impl_->parser.parse(text.data(), text.size(), true).get(impl_->root);
+  if (err) {
+    if (error) *error = simdjson::error_message(err);
+    return false;
+  }
+  impl_->parsed = true;
+  return true;
+}
+
+Value Document::Root() const {
+  if (!impl_->parsed) {
+    // An unparsed document reads as null.
+    static Document nullDoc = [] {
+      Document d;
+      d.Parse("null");
+      return d;
+    }();
+    return nullDoc.Root();
+  }
+  return Access::Wrap(impl_->root);
+}
+
+// ---- reader -------------------------------------------------------------------------------
+
+Reader::Reader(const Options& options)
+    : types_(options.types),
+      ignoreCase_(options.ignoreCase),
+      module_(options.module.empty() ? TypeModule() : options.module) {}
+
+bool Reader::Fail(std::string reason) {
+  if (!failed_) {
+    failed_ = true;
+    reason_ = std::move(reason);
+  }
+  return false;
+}
+
+bool Reader::In(std::string_view member) {
+  std::string segment(1, '.');
+  segment.append(member);
+  path_.push_back(std::move(segment));
+  return false;
+}
+
+bool Reader::In(size_t index) {
+  std::string segment(1, '[');
+  segment.append(std::to_string(index)).push_back(']');
+  path_.push_back(std::move(segment));
+  return false;
+}
+
+std::string Reader::Reason() const {
+  std::string where;
+  for (auto it = path_.rbegin(); it != path_.rend(); ++it) where += *it;
+  if (!where.empty() && where.front() == '.') where.erase(0, 1);
+  if (where.empty()) return reason_;
+  return where + ": " + reason_;
+}
+
+bool TypeRegistry::Accepts(std::string_view recordName) const {
+  for (auto n : names_) {
+    if (n == recordName) return true;
+  }
+  return false;
+}
+
+TypeRegistry::PolyRead TypeRegistry::FindDerived(std::type_index base, std::string_view recordName) const {
+  for (const auto& d : derived_) {
+    if (d.base == base && d.name == recordName) return d.read;
+  }
+  return nullptr;
+}
+
+namespace detail {
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string_view RecordTypeName(const Reader& r, std::string_view typeValue) {
+  size_t comma = typeValue.find(',');
+  if (comma == std::string_view::npos) return {};
+  std::string_view name = Trim(typeValue.substr(0, comma));
+  std::string_view module = Trim(typeValue.substr(comma + 1));
+  if (module != Trim(r.module()) || !r.types() || !r.types()->Accepts(name)) return {};
+  return name;
+}
+
+bool CheckRecordType(Reader& r, std::string_view typeValue, std::string_view recordName) {
+  if (RecordTypeName(r, typeValue) != recordName) return NotAccepted(r, typeValue);
+  return true;
+}
+
+bool CheckListType(Reader& r, std::string_view typeValue, ElementName element) {
+  const std::string compact = WithoutBlanks(typeValue);
+  // "Name[], Module"
+  {
+    std::string_view s = compact;
+    if (!element.name.empty() && Consume(s, element.name) && Consume(s, "[],")) {
+      bool ok = element.primitive ? ConsumeRuntimeAssembly(s)
+                                  : (r.types()->Accepts(element.name) && Consume(s, WithoutBlanks(r.module())));
+      if (ok && s.empty()) return true;
+    }
+  }
+  // "System.Collections.Generic.List`1[[Name, Module]], mscorlib"
+  {
+    std::string_view s = compact;
+    if (Consume(s, "System.Collections.Generic.List`1[[") && ConsumeElement(r, s, element) && Consume(s, "]]") &&
+        ConsumeOptionalRuntimeAssembly(s) && s.empty())
+      return true;
+  }
+  return NotAccepted(r, typeValue);
+}
+
+bool CheckMapType(Reader& r, std::string_view typeValue, ElementName element) {
+  const std::string compact = WithoutBlanks(typeValue);
+  std::string_view s = compact;
+  if (Consume(s, "System.Collections.Generic.Dictionary`2[[System.String,") && ConsumeRuntimeAssembly(s) &&
+      Consume(s, "],[") && ConsumeElement(r, s, element) && Consume(s, "]]") && ConsumeOptionalRuntimeAssembly(s) &&
+      s.empty())
+    return true;
+  return NotAccepted(r, typeValue);
+}
+
+Status Refuse(const Options& options, std::string_view reason) {
+  Log::Errorf("[JSON] {} refused: {}", options.document, reason);
+  return Status::Refused;
+}
+
+Status ReadRoot(std::string_view text, const Options& options, const std::function<bool(Reader&, Value)>& read) {
+  text = WithoutBom(text);
+  thread_local simdjson::dom::parser shared;
+  thread_local bool sharedBusy = false;
+
+  std::unique_ptr<simdjson::dom::parser> own;
+  simdjson::dom::parser* parser = &shared;
+  if (sharedBusy || text.size() > kSharedParserLimit) {
+    own = std::make_unique<simdjson::dom::parser>();
+    parser = own.get();
+  }
+  struct Busy {
+    bool* flag;
+    bool was;
+    ~Busy() { *flag = was; }
+  } busy{&sharedBusy, sharedBusy};
+  if (parser == &shared) sharedBusy = true;
+
+  element root;
+  if (auto err = parser->parse(text.data(), text.size(), true).get(root)) {
+    return Refuse(options, simdjson::error_message(err));
+  }
+  if (root.is_null()) return Status::Null;
+  Reader r(options);
+  if (!read(r, Access::Wrap(root))) return Refuse(options, r.Reason());
+  return Status::Ok;
+}
+
+}  // namespace detail
+
+}  // namespace engine::json
