@@ -1,11 +1,11 @@
 #include "platform/core/GameObject.h"
 
 #include <algorithm>
-#include <cxxabi.h>
 
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
+#include "platform/core/TypeName.h"
 
 namespace engine {
 
@@ -99,15 +99,7 @@ void Component::SetEnabled(bool on) {
   runtime::UpdateLife(this);
 }
 
-std::string Component::TypeName() const {
-  int status = 0;
-  const char* mangled = typeid(*this).name();
-  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  std::string out = status == 0 && demangled ? demangled : mangled;
-  std::free(demangled);
-  auto pos = out.rfind("::");
-  return pos == std::string::npos ? out : out.substr(pos + 2);
-}
+std::string Component::TypeName() const { return SimpleTypeName(typeid(*this)); }
 
 // ---- GameObject ----------------------------------------------------------------------------
 

@@ -1,0 +1,8 @@
+#pragma once
+// The application's scene builders: the values an editor would set on the main scene's objects.
+
+namespace app {
+inline constexpr const char* kMainSceneName = "Main";
+// Registers the builders of the main scene and the interface scene.
+void RegisterScenes();
+}  // namespace app

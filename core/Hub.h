@@ -1,0 +1,95 @@
+#pragma once
+// The service registry. Every long-lived manager registers itself once; the accessor classes B, C
+// and P find it by its exact type on first use and remember it. The chain P : C : B : Hub lets every
+// accessor of a lower layer be reached through the higher ones (P::EventManager() is
+// B::EventManager()).
+//
+// Accessors are function templates whose only argument defaults to the manager's type, so a call
+// site needs the manager's header (as it does to use the manager at all) and nothing else does.
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/TypeName.h"
+
+namespace Platform {
+class PlatformManager;
+}
+
+namespace Base {
+
+class InstanceManifest {
+ public:
+  // Registers an object under its exact runtime type. The first registration of a type wins.
+  static void Register(engine::Object* instance);
+  // The instance registered under exactly T, or nullptr. Nothing is logged.
+  template <typename T>
+  static T* GetInstance() {
+    engine::Object* o = Find(typeid(T));
+    return o ? static_cast<T*>(o) : nullptr;
+  }
+  // Forgets every registration (between tests; also invalidates every promise).
+  static void Clear();
+  static unsigned generation() { return generation_; }
+
+ private:
+  static engine::Object* Find(const std::type_info& type);
+  static inline unsigned generation_ = 1;
+};
+
+// Caches the lookup of one manager type. After the first successful lookup a Get costs one
+// reference test. A manager destroyed later reads as missing rather than dangling.
+template <typename T>
+class InstancePromise {
+ public:
+  T* Get() {
+    if (generation_ == InstanceManifest::generation()) {
+      if (T* t = current_.get()) return t;
+    }
+    T* found = InstanceManifest::GetInstance<T>();
+    current_.Reset(found);
+    generation_ = found ? InstanceManifest::generation() : 0;
+    return found;
+  }
+
+ private:
+  engine::Ref<T> current_;
+  unsigned generation_ = 0;
+};
+
+class Hub {
+ protected:
+  // Reports a missing manager: "[HUB] <TypeName> is null!".
+  template <typename T>
+  static T* Handle(T* o) {
+    if (!o) engine::Log::Error("[HUB] " + engine::SimpleTypeName(typeid(T)) + " is null!");
+    return o;
+  }
+};
+
+// Infrastructure: request queue and request factory.
+class B : public Hub {};
+
+}  // namespace Base
+
+namespace Client {
+// Client data services.
+class C : public Base::B {};
+}  // namespace Client
+
+namespace Platform {
+// Application managers.
+class P : public Client::C {
+ public:
+  template <typename T = ::Platform::PlatformManager>
+  static T* PlatformManager() {
+    return Handle<T>(ptPromise<T>.Get());
+  }
+
+ private:
+  template <typename T>
+  static inline Base::InstancePromise<T> ptPromise;
+};
+}  // namespace Platform

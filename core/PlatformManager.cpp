@@ -1,0 +1,75 @@
+#include "core/PlatformManager.h"
+
+#include "core/Hub.h"
+#include "core/InitManager.h"
+#include "platform/core/Scene.h"
+#include "platform/render/Screen.h"
+
+namespace Platform {
+
+using Client::Stage;
+using Stages = Base::InitManager<Stage>;
+
+void PlatformManager::Awake() {
+  engine::Screen::sleepTimeout = engine::SleepTimeout::NeverSleep;
+
+  auto table = Stages::GenerateStages();
+  for (Stage recurring : {Stage::OnMapEnter, Stage::OnMapExit}) {
+    auto it = table.find(recurring);
+    if (it == table.end()) {
+      engine::Log::Warning("Stage: (" + Client::ToString(recurring) + ") couldn't be found to set it as occurring");
+      continue;
+    }
+    it->second.Reoccurring = true;
+  }
+  Stages::Initialize(std::move(table));
+
+  Base::InstanceManifest::Register(this);
+
+  if (!engine::SceneManager::GetSceneByName(UISceneName)) {
+    engine::SceneManager::LoadScene(UISceneName, engine::LoadSceneMode::Additive);
+  }
+}
+
+void PlatformManager::Start() { StartRoutine(StartupRoutine()); }
+
+engine::Routine PlatformManager::StartupRoutine() {
+  Stages::AddFunction([this] { HandleLateStart(); }, Stage::OnLateStart);
+  Stages::AddFunction([this] { HandleConfigLoaded(); }, Stage::OnConfigLoaded);
+  Stages::AddFunction([this] { HandleAuthorized(); }, Stage::OnAuthorized);
+  Stages::AddFunction([this] { HandleMapEnter(); }, Stage::OnMapEnter);
+  co_await engine::NextFrame{};
+  co_await engine::NextFrame{};
+  Stages::InitializeStage(Stage::OnStart);
+  co_await engine::NextFrame{};
+  Stages::InitializeStage(Stage::OnLateStart);
+  isInitialized = true;
+}
+
+void PlatformManager::RaceConditionAuthorize(std::function<void()> action) {
+  if (!action) return;
+  if (isAuthorized) {
+    action();
+  } else {
+    onAuthorized.Add(std::move(action));
+  }
+}
+
+void PlatformManager::HandleLateStart() {}
+void PlatformManager::HandleConfigLoaded() {}
+
+void PlatformManager::HandleAuthorized() {
+  isAuthorized = true;
+  engine::Event<> waiting = onAuthorized;
+  onAuthorized.Clear();
+  waiting.Invoke();
+}
+
+void PlatformManager::HandleMapEnter() {}
+
+void PlatformManager::ResetState() {
+  isInitialized = false;
+  isAuthorized = false;
+}
+
+}  // namespace Platform

@@ -1,0 +1,45 @@
+#pragma once
+// The start-up orchestrator and the application's entry point: installs the stage table, makes
+// sure the interface scene is loaded, drives the first two stages frame by frame and owns the stage
+// handlers that carry start-up from one stage to the next.
+#include <functional>
+#include <string>
+
+#include "platform/core/Event.h"
+#include "platform/core/GameObject.h"
+
+namespace Platform {
+
+class PlatformManager : public engine::Component {
+  ENGINE_COMPONENT(PlatformManager)
+ public:
+  static inline const std::string UISceneName = "Main - UI";
+
+  static bool IsInitialized() { return isInitialized; }
+  static bool IsAuthorized() { return isAuthorized; }
+
+  // Runs the action at once when the session is granted already, otherwise when it is.
+  void RaceConditionAuthorize(std::function<void()> action);
+
+  void Awake() override;
+  void Start() override;
+
+  // Forgets the process-wide start-up flags (between tests).
+  static void ResetState();
+
+ protected:
+  // Stage handlers, registered on the first frame in this order.
+  virtual void HandleLateStart();
+  virtual void HandleConfigLoaded();
+  virtual void HandleAuthorized();
+  virtual void HandleMapEnter();
+
+ private:
+  engine::Routine StartupRoutine();
+
+  engine::Event<> onAuthorized;
+  static inline bool isInitialized = false;
+  static inline bool isAuthorized = false;
+};
+
+}  // namespace Platform
