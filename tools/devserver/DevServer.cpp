@@ -441,10 +441,10 @@ void DevServer::Impl::Handle(const httplib::Request& req, httplib::Response& res
   }
   std::optional<FaultRule> fault = TakeFault(req.path);
   if (fault && fault->drop) {
-    if (tSocket >= 0) ::shutdown(tSocket, SHUT_RDWR);
-    res.status = 500;
     Record(req, query, 0);
     LogLine(req, query, 0, "fault: connection dropped");
+    if (tSocket >= 0) ::shutdown(tSocket, SHUT_RDWR);  // the answer written below goes nowhere
+    res.status = 500;
     return;
   }
   Shape shape;
