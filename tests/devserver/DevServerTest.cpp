@@ -1,4 +1,5 @@
 // The development backend over real loopback HTTP, against a small content folder written here.
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -321,6 +322,34 @@ TEST_F(DevServerTest, BodyFaultsShapeTheTransfer) {
   ASSERT_EQ(records.size(), 5u);
   EXPECT_EQ(records[4].status, 0);  // dropped: no answer
   EXPECT_EQ(Media("small")->body.size(), 4000u);  // every rule was used once
+}
+
+// libcurl resends a request whose reused connection closed before any answer; a counted drop
+// must still reach a client that keeps its connections alive.
+TEST_F(DevServerTest, DropReachesAClientThatReusesConnections) {
+  CURL* curl = curl_easy_init();
+  ASSERT_NE(curl, nullptr);
+  curl_slist* headers = curl_slist_append(nullptr, ("Authorization: Bearer " + token).c_str());
+  std::string body;
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* out) {
+    static_cast<std::string*>(out)->append(data, size * n);
+    return size * n;
+  });
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  const std::string url = server->BaseUrl() + "api/cars/cardata/bind-data";
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  std::vector<CURLcode> results;
+  for (int i = 0; i < 3; ++i) {
+    if (i == 1) server->AddFault({.pathPrefix = "/api/cars/cardata", .times = 1, .drop = true});
+    results.push_back(curl_easy_perform(curl));
+  }
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  EXPECT_EQ(results, (std::vector<CURLcode>{CURLE_OK, CURLE_GOT_NOTHING, CURLE_OK}));
+  std::vector<int> statuses;
+  for (const auto& r : server->Requests()) statuses.push_back(r.status);
+  EXPECT_EQ(statuses, (std::vector<int>{200, 0, 200}));
 }
 
 TEST_F(DevServerTest, StopEndsAStalledTransferAtOnce) {

@@ -35,8 +35,10 @@ namespace {
 
 constexpr size_t kChunk = 256 * 1024;  // body bytes handed to the socket per write
 
-// The connection the current worker thread is serving (faults act on it directly).
+// The connection the current worker thread is serving (faults act on it directly), and how many
+// requests it has carried so far.
 thread_local int tSocket = -1;
+thread_local int tConnectionRequests = 0;
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
@@ -286,6 +288,7 @@ class ConnectionServer final : public httplib::Server {
  private:
   bool process_and_close_socket(socket_t sock) override {
     tSocket = sock;
+    tConnectionRequests = 0;
     const auto readTimeout = std::chrono::seconds(read_timeout_sec_) + std::chrono::microseconds(read_timeout_usec_);
     const auto writeTimeout =
         std::chrono::seconds(write_timeout_sec_) + std::chrono::microseconds(write_timeout_usec_);
@@ -385,11 +388,15 @@ struct DevServer::Impl {
     return StartsWith(value, "Bearer ") && ValidToken(value.substr(7));
   }
 
-  std::optional<FaultRule> TakeFault(const std::string& path) {
+  // The first rule for the path, counted down. A drop on a reused keep-alive connection is not
+  // counted: clients (libcurl among them) silently resend a request whose reused connection closed
+  // before any answer, so only a drop on a fresh connection reaches the caller.
+  std::optional<FaultRule> TakeFault(const std::string& path, bool reusedConnection) {
     std::lock_guard lock(faultMutex);
     for (auto it = faults.begin(); it != faults.end(); ++it) {
       if (!StartsWith(path, it->pathPrefix)) continue;
       FaultRule rule = *it;
+      if (rule.drop && reusedConnection) return rule;
       if (it->times > 0 && --it->times == 0) faults.erase(it);
       return rule;
     }
@@ -439,7 +446,14 @@ void DevServer::Impl::Handle(const httplib::Request& req, httplib::Response& res
     LogLine(req, query, res.status, "");
     return;
   }
-  std::optional<FaultRule> fault = TakeFault(req.path);
+  const bool reused = tConnectionRequests++ > 0;
+  std::optional<FaultRule> fault = TakeFault(req.path, reused);
+  if (fault && fault->drop && reused) {
+    LogLine(req, query, 0, "fault: closing the reused connection; the drop waits for a fresh one");
+    if (tSocket >= 0) ::shutdown(tSocket, SHUT_RDWR);
+    res.status = 500;
+    return;
+  }
   if (fault && fault->drop) {
     Record(req, query, 0);
     LogLine(req, query, 0, "fault: connection dropped");
