@@ -328,6 +328,13 @@ void HttpClient::Send(const std::shared_ptr<HttpRequest>& request, HttpRequest::
   impl_->Wake();
 }
 
+void HttpClient::Released() {
+  // Never below zero: completions posted before a Shutdown may still run afterwards.
+  size_t n = inFlight_.load();
+  while (n > 0 && !inFlight_.compare_exchange_weak(n, n - 1)) {
+  }
+}
+
 void HttpClient::Abort(HttpRequest* request) {
   {
     std::lock_guard lock(impl_->mutex);
@@ -388,7 +395,7 @@ void HttpRequest::Abort() {
   cancelled_ = true;
   done_cb_ = nullptr;
   HttpClient::Instance().Abort(this);
-  --HttpClient::Instance().inFlight_;
+  HttpClient::Instance().Released();
   if (sink_) sink_->AbandonContent();
 }
 
@@ -464,7 +471,7 @@ void HttpRequest::FinishOnMain(long status, HttpHeaders headers, std::vector<uin
   DeliverPending();
   if (aborted_) return;
   done_ = true;
-  --HttpClient::Instance().inFlight_;
+  HttpClient::Instance().Released();
   responseCode_ = status;
   responseHeaders_ = std::move(headers);
   body_ = std::move(body);

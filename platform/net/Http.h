@@ -197,6 +197,7 @@ class HttpClient {
 
   void Abort(HttpRequest* request);
   void Resume(HttpRequest* request);
+  void Released();
 
   std::unique_ptr<Impl> impl_;
   std::atomic<size_t> inFlight_{0};

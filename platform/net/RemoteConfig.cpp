@@ -55,7 +55,10 @@ const char* ToString(ConfigOrigin origin) {
 }
 
 RemoteConfig::RemoteConfig(std::string address, std::string cacheFile)
-    : address_(std::move(address)), cacheFile_(std::move(cacheFile)) {}
+    : address_(std::move(address)), cacheFile_(std::move(cacheFile)) {
+  // The transport must outlive this client, which aborts its fetch when it goes.
+  HttpClient::Instance();
+}
 
 RemoteConfig::~RemoteConfig() {
   if (request_) request_->Abort();

@@ -269,6 +269,22 @@ TEST_F(Http, AbortGivesNoCompletion) {
   EXPECT_TRUE(req->IsAborted());
 }
 
+TEST_F(Http, ShutdownDropsRequestsAndTheClientStartsAgain) {
+  server->AddFault({.pathPrefix = "/api/cars/media", .stallAfterBytes = 0});
+  auto stalled = HttpRequest::Get(Url("api/cars/media?name=small&checksum=0"));
+  stalled->SetHeader("Authorization", Bearer());
+  Outcome o;
+  stalled->Send(Count(o));
+  HttpClient::Instance().Shutdown();
+  EXPECT_EQ(HttpClient::Instance().InFlight(), 0u);
+  auto next = HttpRequest::Get(Url("api/session/cookie"));
+  next->Send();
+  ASSERT_TRUE(PumpUntil([&] { return next->IsDone(); }));
+  EXPECT_EQ(next->ResponseCode(), 200);
+  EXPECT_EQ(o.completions, 0);
+  EXPECT_EQ(HttpClient::Instance().InFlight(), 0u);
+}
+
 TEST_F(Http, ConnectionsAreReused) {
   for (int i = 0; i < 2; ++i) {
     auto req = HttpRequest::Get(Url("api/session/cookie"));
