@@ -231,6 +231,21 @@ TEST_F(Credentials, OwnerOnlyFileAndNothingLogged) {
   EXPECT_FALSE(cap.Contains("tok-2"));
 }
 
+// Without a session bus the store must not wait on one: it falls back to the owner-only file.
+TEST_F(Credentials, NoSessionBusFallsBackToFile) {
+  std::string bus = std::getenv("DBUS_SESSION_BUS_ADDRESS") ? std::getenv("DBUS_SESSION_BUS_ADDRESS") : "";
+  std::string runtime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+  CredentialStore store(At("credentials"), CredentialStore::Backend::Auto);
+  EXPECT_FALSE(store.UsesSecretService());
+  ASSERT_TRUE(store.Set("SavedToken", "t"));
+  EXPECT_EQ(ModeOf(store.FilePath("SavedToken")), 0600u);
+  if (!bus.empty()) setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
+  if (!runtime.empty()) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  else unsetenv("XDG_RUNTIME_DIR");
+}
+
 TEST_F(Credentials, MigrationMovesTokenOutOfPlainPreferences) {
   std::string prefsPath = At("preferences.json");
   CredentialStore store(At("credentials"), CredentialStore::Backend::File);
