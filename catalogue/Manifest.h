@@ -124,7 +124,8 @@ struct ShowroomObject {
   template <typename T>
   std::shared_ptr<T> FindComponent() const {
     for (const auto& c : Components) {
-      if (c && typeid(*c) == typeid(T)) return std::static_pointer_cast<T>(c);
+      const ObjectComponent* p = c.get();
+      if (p && typeid(*p) == typeid(T)) return std::static_pointer_cast<T>(c);
     }
     return nullptr;
   }
