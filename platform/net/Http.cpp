@@ -317,7 +317,7 @@ void HttpClient::Send(const std::shared_ptr<HttpRequest>& request, HttpRequest::
     return;
   }
   request->sent_ = true;
-  request->done_cb_ = std::move(done);
+  request->completion_ = std::move(done);
   request->lastProgressNs_.store(NowNs());
   ++inFlight_;
   {
@@ -393,7 +393,7 @@ void HttpRequest::Abort() {
   aborted_ = true;
   if (!sent_) return;
   cancelled_ = true;
-  done_cb_ = nullptr;
+  completion_ = nullptr;
   HttpClient::Instance().Abort(this);
   HttpClient::Instance().Released();
   if (sink_) sink_->AbandonContent();
@@ -483,8 +483,8 @@ void HttpRequest::FinishOnMain(long status, HttpHeaders headers, std::vector<uin
     if (transportError_) sink_->AbandonContent();
     else sink_->CompleteContent();
   }
-  auto done = std::move(done_cb_);
-  done_cb_ = nullptr;
+  auto done = std::move(completion_);
+  completion_ = nullptr;
   if (done) done(*this);
 }
 

@@ -148,7 +148,7 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   std::shared_ptr<DownloadSink> sink_;
   size_t chunkSize_ = 64 * 1024;
   double stallTimeout_ = 0;
-  Completion done_cb_;
+  Completion completion_;
 
   // Main thread only.
   bool sent_ = false, done_ = false, aborted_ = false, transportError_ = false;
