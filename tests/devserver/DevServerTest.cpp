@@ -1,5 +1,8 @@
 // The development backend over real loopback HTTP, against a small content folder written here.
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -331,6 +334,7 @@ TEST_F(DevServerTest, DropReachesAClientThatReusesConnections) {
   ASSERT_NE(curl, nullptr);
   curl_slist* headers = curl_slist_append(nullptr, ("Authorization: Bearer " + token).c_str());
   std::string body;
+  curl_easy_setopt(curl, CURLOPT_PROXY, "");  // straight to loopback whatever the environment says
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* out) {
     static_cast<std::string*>(out)->append(data, size * n);
@@ -394,6 +398,37 @@ TEST_F(DevServerTest, AdminEndpointSwitchesFaultsAtRunTime) {
   ASSERT_EQ(requests.size(), 4u);  // admin calls are not part of it
   EXPECT_EQ(requests[3]["headers"]["Authorization"], "***");
   EXPECT_EQ(requests[3]["query"], "code=***");
+}
+
+// A non-loopback IPv4 address of this machine, or empty when it has none.
+std::string OutsideAddress() {
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return {};
+  std::string found;
+  for (ifaddrs* a = list; a && found.empty(); a = a->ifa_next) {
+    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr, text, sizeof text);
+    if (std::string_view(text).substr(0, 4) != "127.") found = text;
+  }
+  freeifaddrs(list);
+  return found;
+}
+
+TEST_F(DevServerTest, AdminEndpointRefusesClientsBeyondLoopback) {
+  const std::string outside = OutsideAddress();
+  if (outside.empty()) GTEST_SKIP() << "no network address besides loopback";
+  DevServer open({.contentDir = root, .host = "0.0.0.0"});
+  ASSERT_TRUE(open.Start());
+  httplib::Client remote(outside, open.Port());
+  EXPECT_EQ(remote.Post("/_devserver/faults", R"({"pathPrefix": "/", "drop": true})", "application/json")->status,
+            403);
+  EXPECT_TRUE(open.Faults().empty());
+  // The configuration names the address the client used.
+  EXPECT_EQ(nlohmann::json::parse(remote.Get("/remote-config")->body)["ServerIP"],
+            "http://" + outside + ":" + std::to_string(open.Port()) + "/");
+  httplib::Client local("127.0.0.1", open.Port());
+  EXPECT_EQ(local.Delete("/_devserver/faults")->status, 200);
 }
 
 TEST_F(DevServerTest, StartRefusesAMissingFolderOrATakenPort) {
