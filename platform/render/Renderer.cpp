@@ -1,0 +1,120 @@
+#include "platform/render/Renderer.h"
+
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+
+namespace engine {
+
+void MeshFilter::SetSharedMesh(std::shared_ptr<Mesh> m) {
+  sharedMesh_ = std::move(m);
+  ownMesh_ = false;
+  ++version_;
+}
+
+std::shared_ptr<Mesh> MeshFilter::mesh() {
+  if (!ownMesh_ && sharedMesh_) {
+    sharedMesh_ = sharedMesh_->Copy();
+    ++version_;
+  }
+  ownMesh_ = true;
+  return sharedMesh_;
+}
+
+void MeshFilter::VisitFields(Fields& f) {
+  f("sharedMesh", sharedMesh_);
+  if (!f.saving()) {
+    ownMesh_ = false;
+    ++version_;
+  }
+}
+
+namespace {
+std::vector<MeshRenderer*>& Registry() {
+  static std::vector<MeshRenderer*> all;
+  return all;
+}
+}  // namespace
+
+MeshRenderer::MeshRenderer() {
+  registryIndex_ = Registry().size();
+  Registry().push_back(this);
+}
+
+MeshRenderer::~MeshRenderer() {
+  auto& all = Registry();
+  if (registryIndex_ < all.size() && all[registryIndex_] == this) {
+    all[registryIndex_] = all.back();
+    all[registryIndex_]->registryIndex_ = registryIndex_;
+    all.pop_back();
+  }
+}
+
+const std::vector<MeshRenderer*>& MeshRenderer::All() { return Registry(); }
+
+void MeshRenderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> m) {
+  sharedMaterials_ = std::move(m);
+  instanced_ = false;
+  ++version_;
+}
+
+void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> m) {
+  if (sharedMaterials_.empty()) sharedMaterials_.resize(1);
+  sharedMaterials_[0] = std::move(m);
+  instanced_ = false;
+  ++version_;
+}
+
+const std::vector<std::shared_ptr<Material>>& MeshRenderer::materials() {
+  if (!instanced_) {
+    for (auto& m : sharedMaterials_) {
+      if (!m) continue;
+      auto copy = m->Copy();
+      copy->name = m->name + " (Instance)";
+      m = std::move(copy);
+    }
+    instanced_ = true;
+    ++version_;
+  }
+  return sharedMaterials_;
+}
+
+std::shared_ptr<Material> MeshRenderer::material() {
+  const auto& all = materials();
+  return all.empty() ? nullptr : all[0];
+}
+
+void MeshRenderer::SetMaterials(std::vector<std::shared_ptr<Material>> m) {
+  sharedMaterials_ = std::move(m);
+  instanced_ = true;
+  ++version_;
+}
+
+void MeshRenderer::SetMaterial(std::shared_ptr<Material> m) { SetSharedMaterial(std::move(m)); }
+
+Bounds MeshRenderer::bounds() const {
+  Transform* t = transform();
+  Vector3 origin = t ? t->position() : Vector3{};
+  MeshFilter* filter = GetComponent<MeshFilter>();
+  if (!filter || !filter->sharedMesh() || !t) return {origin, {}};
+  const Bounds local = filter->sharedMesh()->bounds();
+  const Matrix4x4 m = t->localToWorldMatrix();
+  Bounds out{m.MultiplyPoint3x4(local.center), {}};
+  // Extents of a transformed box: sum of the absolute matrix columns scaled by the extents.
+  for (int axis = 0; axis < 3; ++axis) {
+    float e = 0;
+    for (int k = 0; k < 3; ++k) e += std::fabs(m.m[k][axis]) * local.extents[k];
+    out.extents[axis] = e;
+  }
+  return out;
+}
+
+void MeshRenderer::VisitFields(Fields& f) {
+  f("sharedMaterials", sharedMaterials_)("shadowCastingMode", shadowCastingMode)("receiveShadows", receiveShadows);
+  if (!f.saving()) {
+    instanced_ = false;
+    ++version_;
+  }
+}
+
+}  // namespace engine
