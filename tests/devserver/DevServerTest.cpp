@@ -296,10 +296,13 @@ TEST_F(DevServerTest, BodyFaultsShapeTheTransfer) {
     bool completes;
     size_t bytes;       // body bytes the client receives
     double minSeconds;  // at least this long
+    const char* query = "name=small&checksum=0";
   };
   const Case cases[] = {
       {"stall until the client gives up", {.stallAfterBytes = 1000}, 0.3, false, 1000, 0.25},
       {"stall for a while", {.stallAfterBytes = 0, .stallSeconds = 0.3}, 5, true, 4000, 0.25},
+      {"stall an answer without body", {.stallAfterBytes = 0}, 0.3, false, 0, 0.25,
+       "name=abc&checksum=900150983cd24fb0d6963f7d28e17f72"},
       {"throttle", {.bytesPerSecond = 20000}, 5, true, 4000, 0.15},
       {"cut", {.cutAfterBytes = 1500}, 5, false, 1500, 0},
       {"drop", {.drop = true}, 5, false, 0, 0},
@@ -312,7 +315,7 @@ TEST_F(DevServerTest, BodyFaultsShapeTheTransfer) {
     std::string body;
     auto start = std::chrono::steady_clock::now();
     auto res = Client(c.clientTimeout)
-                   .Get("/api/cars/media?name=small&checksum=0", Auth(), [&](const char* data, size_t n) {
+                   .Get(std::string("/api/cars/media?") + c.query, Auth(), [&](const char* data, size_t n) {
                      body.append(data, n);
                      return true;
                    });
@@ -322,8 +325,9 @@ TEST_F(DevServerTest, BodyFaultsShapeTheTransfer) {
     EXPECT_GE(SecondsSince(start), c.minSeconds);
   }
   auto records = server->Requests();
-  ASSERT_EQ(records.size(), 5u);
-  EXPECT_EQ(records[4].status, 0);  // dropped: no answer
+  ASSERT_EQ(records.size(), 6u);
+  EXPECT_EQ(records[2].status, 304);
+  EXPECT_EQ(records[5].status, 0);  // dropped: no answer
   EXPECT_EQ(Media("small")->body.size(), 4000u);  // every rule was used once
 }
 

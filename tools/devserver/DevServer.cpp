@@ -477,11 +477,9 @@ void DevServer::Impl::Handle(const httplib::Request& req, httplib::Response& res
     }
     if (fault) reply.note += reply.note.empty() ? "fault: " + ToString(*fault) : "; fault: " + ToString(*fault);
   }
-  const int status = reply.status;
-  const std::string note = reply.note;
+  Record(req, query, reply.status);
+  LogLine(req, query, reply.status, reply.note);
   Send(res, std::move(reply), shape);
-  Record(req, query, status);
-  LogLine(req, query, status, note);
 }
 
 Reply DevServer::Impl::Route(const httplib::Request& req, const std::string& query) {
@@ -789,9 +787,16 @@ void DevServer::Impl::Send(httplib::Response& res, Reply reply, const Shape& sha
   for (const auto& [name, value] : reply.headers) res.set_header(name, value);
   const bool noBody = reply.status == 304 || reply.status == 204 || reply.status < 200;
   const uintmax_t bodyLength = reply.file.empty() ? reply.text.size() : reply.fileSize;
-  if (noBody) return;
-  if (bodyLength == 0) {
-    res.set_content("", reply.contentType);
+  if (noBody || bodyLength == 0) {
+    // Nothing to stall in: a stall then holds back the whole answer.
+    if (shape.stallAfter >= 0) {
+      engine::Log::Info("[DEVSERVER] stalling before an answer without body");
+      const bool forever = shape.stallSeconds <= 0;
+      Pause(Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                               std::chrono::duration<double>(forever ? 0.0 : shape.stallSeconds)),
+            forever);
+    }
+    if (!noBody) res.set_content("", reply.contentType);
     return;
   }
 
