@@ -97,7 +97,21 @@ struct Access {
   static Value Wrap(const element& e) {
     Value v;
     std::memcpy(v.raw_, static_cast<const void*>(&e), sizeof e);
+    v.kind_ = KindOf(e);
     return v;
+  }
+  static Value::Kind KindOf(const element& e) {
+    switch (e.type()) {
+      case element_type::ARRAY: return Value::Kind::Array;
+      case element_type::OBJECT: return Value::Kind::Object;
+      case element_type::INT64: return Value::Kind::Int;
+      case element_type::UINT64: return Value::Kind::UInt;
+      case element_type::DOUBLE: return Value::Kind::Double;
+      case element_type::STRING: return Value::Kind::String;
+      case element_type::BOOL: return Value::Kind::Bool;
+      case element_type::NULL_VALUE: return Value::Kind::Null;
+    }
+    return Value::Kind::Null;
   }
   template <typename It, typename Raw>
   static It GetIt(const Raw& raw) {
@@ -117,66 +131,45 @@ struct Access {
   static void Set(Value::MemberIterator& i, const OIt& it) { SetIt(i.raw_, it); }
 };
 
-Value::Kind Value::kind() const {
-  switch (Access::Get(*this).type()) {
-    case element_type::ARRAY: return Kind::Array;
-    case element_type::OBJECT: return Kind::Object;
-    case element_type::INT64: return Kind::Int;
-    case element_type::UINT64: return Kind::UInt;
-    case element_type::DOUBLE: return Kind::Double;
-    case element_type::STRING: return Kind::String;
-    case element_type::BOOL: return Kind::Bool;
-    case element_type::NULL_VALUE: return Kind::Null;
-  }
-  return Kind::Null;
-}
-
 bool Value::AsBool() const {
-  bool b = false;
-  if (Access::Get(*this).get_bool().get(b)) return false;
-  return b;
+  if (kind_ != Kind::Bool) return false;
+  return Access::Get(*this).get_bool().value_unsafe();
 }
 
 int64_t Value::AsInt() const {
-  int64_t x = 0;
-  if (Access::Get(*this).get_int64().get(x)) return 0;
-  return x;
+  if (kind_ != Kind::Int) return 0;
+  return Access::Get(*this).get_int64().value_unsafe();
 }
 
 uint64_t Value::AsUInt() const {
-  uint64_t x = 0;
-  if (Access::Get(*this).get_uint64().get(x)) return 0;
-  return x;
+  if (kind_ != Kind::UInt) return 0;
+  return Access::Get(*this).get_uint64().value_unsafe();
 }
 
 double Value::AsDouble() const {
-  element e = Access::Get(*this);
-  switch (e.type()) {
-    case element_type::INT64: return static_cast<double>(e.get_int64().value_unsafe());
-    case element_type::UINT64: return static_cast<double>(e.get_uint64().value_unsafe());
-    case element_type::DOUBLE: return e.get_double().value_unsafe();
+  switch (kind_) {
+    case Kind::Int: return static_cast<double>(Access::Get(*this).get_int64().value_unsafe());
+    case Kind::UInt: return static_cast<double>(Access::Get(*this).get_uint64().value_unsafe());
+    case Kind::Double: return Access::Get(*this).get_double().value_unsafe();
     default: return 0;
   }
 }
 
 std::string_view Value::AsString() const {
-  std::string_view s;
-  if (Access::Get(*this).get_string().get(s)) return {};
-  return s;
+  if (kind_ != Kind::String) return {};
+  return Access::Get(*this).get_string().value_unsafe();
 }
 
 size_t Value::Size() const {
-  element e = Access::Get(*this);
-  if (e.type() == element_type::ARRAY) return e.get_array().value_unsafe().size();
-  if (e.type() == element_type::OBJECT) return e.get_object().value_unsafe().size();
+  if (kind_ == Kind::Array) return Access::Get(*this).get_array().value_unsafe().size();
+  if (kind_ == Kind::Object) return Access::Get(*this).get_object().value_unsafe().size();
   return 0;
 }
 
 bool Value::Find(std::string_view key, Value& out) const {
-  simdjson::dom::object o;
-  if (Access::Get(*this).get_object().get(o)) return false;
+  if (kind_ != Kind::Object) return false;
   element found;
-  if (o.at_key(key).get(found)) return false;
+  if (Access::Get(*this).get_object().value_unsafe().at_key(key).get(found)) return false;
   out = Access::Wrap(found);
   return true;
 }
@@ -187,9 +180,6 @@ Value::ElementIterator& Value::ElementIterator::operator++() {
   ++it;
   Access::Set(*this, it);
   return *this;
-}
-bool Value::ElementIterator::operator==(const ElementIterator& o) const {
-  return std::memcmp(raw_, o.raw_, sizeof raw_) == 0;
 }
 
 Value::Member Value::MemberIterator::operator*() const {
@@ -202,14 +192,11 @@ Value::MemberIterator& Value::MemberIterator::operator++() {
   Access::Set(*this, it);
   return *this;
 }
-bool Value::MemberIterator::operator==(const MemberIterator& o) const {
-  return std::memcmp(raw_, o.raw_, sizeof raw_) == 0;
-}
 
 Value::Range<Value::ElementIterator> Value::Elements() const {
   Range<ElementIterator> range;
-  simdjson::dom::array a;
-  if (!Access::Get(*this).get_array().get(a)) {
+  if (kind_ == Kind::Array) {
+    simdjson::dom::array a = Access::Get(*this).get_array().value_unsafe();
     Access::Set(range.b, a.begin());
     Access::Set(range.e, a.end());
   }
@@ -218,8 +205,8 @@ Value::Range<Value::ElementIterator> Value::Elements() const {
 
 Value::Range<Value::MemberIterator> Value::Members() const {
   Range<MemberIterator> range;
-  simdjson::dom::object o;
-  if (!Access::Get(*this).get_object().get(o)) {
+  if (kind_ == Kind::Object) {
+    simdjson::dom::object o = Access::Get(*this).get_object().value_unsafe();
     Access::Set(range.b, o.begin());
     Access::Set(range.e, o.end());
   }

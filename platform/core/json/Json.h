@@ -11,6 +11,7 @@
 // - a value of the wrong kind, truncated text or bytes that are not UTF-8 refuse the document.
 // A refused document is logged and leaves the caller's record untouched. Nothing throws.
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -38,12 +39,9 @@ class Value {
  public:
   enum class Kind : uint8_t { Null, Bool, Int, UInt, Double, String, Array, Object };
 
-  Kind kind() const;
-  bool IsNull() const { return kind() == Kind::Null; }
-  bool IsNumber() const {
-    Kind k = kind();
-    return k == Kind::Int || k == Kind::UInt || k == Kind::Double;
-  }
+  Kind kind() const { return kind_; }
+  bool IsNull() const { return kind_ == Kind::Null; }
+  bool IsNumber() const { return kind_ == Kind::Int || kind_ == Kind::UInt || kind_ == Kind::Double; }
   // The accessors expect the matching kind; other kinds give false / 0 / empty.
   bool AsBool() const;
   int64_t AsInt() const;
@@ -61,7 +59,7 @@ class Value {
    public:
     Value operator*() const;
     ElementIterator& operator++();
-    bool operator==(const ElementIterator& o) const;
+    bool operator==(const ElementIterator& o) const { return std::memcmp(raw_, o.raw_, sizeof raw_) == 0; }
 
    private:
     friend struct Access;
@@ -71,7 +69,7 @@ class Value {
    public:
     Member operator*() const;
     MemberIterator& operator++();
-    bool operator==(const MemberIterator& o) const;
+    bool operator==(const MemberIterator& o) const { return std::memcmp(raw_, o.raw_, sizeof raw_) == 0; }
 
    private:
     friend struct Access;
@@ -90,6 +88,7 @@ class Value {
  private:
   friend struct Access;
   alignas(8) unsigned char raw_[16] = {};
+  Kind kind_ = Kind::Null;  // a default value is null and refers to no document
 };
 
 struct Value::Member {
