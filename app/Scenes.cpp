@@ -1,6 +1,9 @@
 #include "app/Scenes.h"
 
+#include "core/Deployment.h"
 #include "core/PlatformManager.h"
+#include "net/EventManager.h"
+#include "net/NetworkingManager.h"
 #include "platform/core/Scene.h"
 
 namespace app {
@@ -11,6 +14,12 @@ void BuildMainScene(engine::Scene&) {
   // The platform manager comes first: its creation step installs the stage table that every
   // other manager registers with.
   engine::GameObject::Create("PlatformManager")->AddComponent<Platform::PlatformManager>();
+
+  auto* network = engine::GameObject::Create("Network");
+  auto* queue = network->AddComponent<Base::Networking::EventManager>();
+  queue->queueSolveSpeed = Client::Deployment::QueueSolveSpeed;
+  queue->maxConcurrentEvents = Client::Deployment::MaxConcurrentEvents;
+  network->AddComponent<Client::NetworkingManager>();
 }
 
 void BuildMainUIScene(engine::Scene&) {}

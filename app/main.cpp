@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "app/Scenes.h"
+#include "core/Deployment.h"
+#include "net/CacheManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/Player.h"
@@ -65,6 +67,12 @@ int main(int argc, char** argv) {
   }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+
+  if (!opt.settingsFile.empty() && !Client::Deployment::Load(opt.settingsFile)) return 2;
+  Client::Deployment::Apply();
+  if (int swept = Base::Cache::CacheManager::SweepTemporaryFiles()) {
+    engine::Log::Infof("[CACHE] removed {} unfinished downloads", swept);
+  }
 
   app::RegisterScenes();
   if (!engine::SceneManager::LoadSceneNow(app::kMainSceneName)) return 1;

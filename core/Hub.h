@@ -14,6 +14,15 @@
 #include "platform/core/Object.h"
 #include "platform/core/TypeName.h"
 
+namespace Base::Networking {
+class EventManager;
+namespace HTTP {
+class RequestManager;
+}
+}  // namespace Base::Networking
+namespace Client {
+class NetworkingManager;
+}
 namespace Platform {
 class PlatformManager;
 }
@@ -70,13 +79,39 @@ class Hub {
 };
 
 // Infrastructure: request queue and request factory.
-class B : public Hub {};
+class B : public Hub {
+ public:
+  template <typename T = ::Base::Networking::EventManager>
+  static T* EventManager() {
+    return Handle<T>(evPromise<T>.Get());
+  }
+  template <typename T = ::Base::Networking::HTTP::RequestManager>
+  static T* RequestManager() {
+    return Handle<T>(rmPromise<T>.Get());
+  }
+
+ private:
+  template <typename T>
+  static inline InstancePromise<T> evPromise;
+  template <typename T>
+  static inline InstancePromise<T> rmPromise;
+};
 
 }  // namespace Base
 
 namespace Client {
 // Client data services.
-class C : public Base::B {};
+class C : public Base::B {
+ public:
+  template <typename T = ::Client::NetworkingManager>
+  static T* NetworkingManager() {
+    return Handle<T>(ntPromise<T>.Get());
+  }
+
+ private:
+  template <typename T>
+  static inline Base::InstancePromise<T> ntPromise;
+};
 }  // namespace Client
 
 namespace Platform {

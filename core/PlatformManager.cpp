@@ -1,7 +1,11 @@
 #include "core/PlatformManager.h"
 
+#include "core/Authorization.h"
+#include "core/ConfigManager.h"
 #include "core/Hub.h"
 #include "core/InitManager.h"
+#include "net/CacheManager.h"
+#include "net/EventManager.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Screen.h"
 
@@ -55,8 +59,28 @@ void PlatformManager::RaceConditionAuthorize(std::function<void()> action) {
   }
 }
 
-void PlatformManager::HandleLateStart() {}
-void PlatformManager::HandleConfigLoaded() {}
+void PlatformManager::HandleLateStart() { Client::ConfigManager::FetchConfig(); }
+
+void PlatformManager::HandleConfigLoaded() {
+  auto* eventManager = Base::B::EventManager();
+  if (!eventManager || !Client::ConfigManager::Current) return;
+  eventManager->Initialize(Client::ConfigManager::Current->ServerURL);
+  Authorization::Authorize(eventManager, Base::Cache::CacheManager::Token(), true,
+                           [](bool success, const std::string& token) { OnSession(success, token); });
+}
+
+void PlatformManager::OnSession(bool success, const std::string& token) {
+  if (!success) {
+    engine::Log::Error("UNAUTHORIZED");
+    return;
+  }
+  Base::Cache::CacheManager::SetToken(token);
+  if (auto* requests = Base::B::RequestManager()) {
+    requests->Headers = std::vector<Base::Networking::HTTP::Parameter>{{"Authorization", "Bearer " + token}};
+    requests->UpdateHedars();
+  }
+  Stages::InitializeStage(Stage::OnAuthorized);
+}
 
 void PlatformManager::HandleAuthorized() {
   isAuthorized = true;

@@ -33,6 +33,8 @@ class PlatformManager : public engine::Component {
   virtual void HandleConfigLoaded();
   virtual void HandleAuthorized();
   virtual void HandleMapEnter();
+  // The outcome of the session request.
+  static void OnSession(bool success, const std::string& token);
 
  private:
   engine::Routine StartupRoutine();

@@ -221,7 +221,9 @@ void RunRoutines(bool endOfFrame) {
 
 RoutineHandle Component::StartRoutine(Routine routine) {
   if (!routine.valid()) return {};
-  if (!isActiveAndEnabled()) {
+  // Allowed from the creation step on (before OnEnable has run), as long as the host is enabled on
+  // an active object.
+  if (!gameObject() || !gameObject()->activeInHierarchy() || !enabled() || !IsAlive()) {
     Log::Warning("Routine couldn't be started because the game object '" +
                  (gameObject() ? gameObject()->name : std::string("?")) + "' is inactive or the component is disabled");
     return {};

@@ -1,0 +1,28 @@
+#pragma once
+// Deployment settings: where the remote configuration lives, the product's web site, the type
+// module shared with the backend, request pacing and folders. Defaults point at the devserver;
+// `--settings FILE` (a JSON object) overrides any of them.
+#include <string>
+
+namespace Client {
+
+struct Deployment {
+  static inline std::string RemoteConfigAddress = "http://127.0.0.1:8470/remote-config";
+  static inline std::string RemoteConfigEnvironment;
+  static inline std::string ProductWebsite = "https://www.vellmora.example/";
+  static inline std::string TypeModule = "Vellmora.Client";
+  // Request queue pacing (seconds between pump runs, requests in flight).
+  static inline float QueueSolveSpeed = 1;
+  static inline float MaxConcurrentEvents = 5;
+  // Empty: the per-user defaults.
+  static inline std::string CacheFolder;
+  static inline std::string DataFolder;
+
+  // Reads a settings file; false (with a logged reason) when it cannot be read or parsed, in
+  // which case nothing changes.
+  static bool Load(const std::string& path);
+  // Hands the values to the engine services that read them.
+  static void Apply();
+};
+
+}  // namespace Client

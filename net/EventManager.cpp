@@ -1,0 +1,269 @@
+#include "net/EventManager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <ctime>
+
+#include "core/Hub.h"
+#include "net/CacheManager.h"
+#include "platform/core/Log.h"
+#include "platform/net/Url.h"
+
+namespace Base::Networking {
+
+namespace Log = engine::Log;
+using Cache::CacheManager;
+
+namespace {
+
+// Seconds a 429 answer asks to wait ("Retry-After": seconds or an HTTP date), capped at 60;
+// negative when it asks nothing usable.
+float RetryAfterSeconds(const HTTP::Headers& headers) {
+  auto it = headers.find("Retry-After");
+  if (it == headers.end()) return -1;
+  const std::string& v = it->second;
+  long seconds = 0;
+  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seconds);
+  if (ec == std::errc() && end == v.data() + v.size()) return std::min(60.0f, static_cast<float>(std::max(0L, seconds)));
+  std::tm tm{};
+  if (strptime(v.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &tm)) {
+    double delta = std::difftime(timegm(&tm), std::time(nullptr));
+    return static_cast<float>(std::clamp(delta, 0.0, 60.0));
+  }
+  return -1;
+}
+
+std::string FormatMediaPath(const std::string& format, const std::string& id, const std::string& checksum) {
+  std::string out;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format.compare(i, 3, "{0}") == 0) {
+      out += engine::EscapeURL(id);
+      i += 2;
+    } else if (format.compare(i, 3, "{1}") == 0) {
+      out += engine::EscapeURL(checksum);
+      i += 2;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+EventManager::EventManager() : requestManager_(std::make_unique<HTTP::RequestManager>()) {}
+EventManager::~EventManager() = default;
+
+void EventManager::Awake() {
+  InstanceManifest::Register(this);
+  InstanceManifest::Register(requestManager_.get());
+  StartRoutine(Pump());
+}
+
+void EventManager::OnDestroy() { HTTP::Request::KillAll(); }
+
+void EventManager::Initialize(const std::string& baseURL) {
+  baseURL_ = baseURL;
+  requestManager_->Initialize(baseURL, this);
+}
+
+engine::Routine EventManager::Pump() {
+  for (;;) {
+    co_await engine::Seconds{queueSolveSpeed};
+    HandleQueue();
+  }
+}
+
+void EventManager::HandleQueue() {
+  while (!eventQueue.empty()) {
+    if (static_cast<float>(HTTP::Request::ConcurrentRequests()) >= maxConcurrentEvents) return;
+    auto ev = eventQueue.front();
+    eventQueue.pop_front();
+    if (ev->HasFired) continue;
+    if (ev->Execute) ev->Execute();
+    return;
+  }
+}
+
+EventManager::CancleRequest EventManager::RegisterEvent(std::function<void()> request,
+                                                        std::shared_ptr<Controls> controls) {
+  auto ev = std::make_shared<NetworkEvent>();
+  ev->Execute = std::move(request);
+  eventQueue.push_back(ev);
+  std::weak_ptr<NetworkEvent> weak = ev;
+  return [weak, controls] {
+    if (auto e = weak.lock()) e->HasFired = true;
+    if (controls) controls->Abort = true;
+  };
+}
+
+EventManager::ValidationVerdict EventManager::CountDown(Controls& controls) {
+  controls.RetryCount -= 1;
+  return controls.RetryCount > 0 ? ValidationVerdict::Retry : ValidationVerdict::Error;
+}
+
+void EventManager::ValidateEvent(ValidationVerdict verdict, Status status, const HTTP::Body& body,
+                                 const HTTP::Headers& headers, const SuccessfulRequest& success,
+                                 const FailedRequest& fail, std::function<void()> retry) {
+  switch (verdict) {
+    case ValidationVerdict::Success:
+      if (success) success(body, headers);
+      return;
+    case ValidationVerdict::Error:
+      if (fail) fail(status);
+      return;
+    case ValidationVerdict::Retry: {
+      float wait = status == Status::TooManyRequests ? RetryAfterSeconds(headers) : -1;
+      if (wait > 0) StartRoutine(DelayedRetry(wait, std::move(retry)));
+      else retry();
+      return;
+    }
+    default:
+      Log::Error("Unknown ValidationVerdict: " + std::to_string(static_cast<int>(verdict)) + " (" +
+                 HTTP::ToString(status) + ")");
+  }
+}
+
+engine::Routine EventManager::DelayedRetry(float seconds, std::function<void()> retry) {
+  co_await engine::RealSeconds{seconds};
+  retry();
+}
+
+EventManager::CancleRequest EventManager::Get(const std::string& apiPath, std::shared_ptr<Arguments> args,
+                                              std::shared_ptr<Controls> controls, SuccessfulRequest success,
+                                              FailedRequest fail, HTTP::RequestProgress progress) {
+  if (!args) args = Arguments::Default();
+  if (!controls) controls = Controls::Default();
+  engine::Ref<EventManager> self(this);
+  auto send = [self, apiPath, args, controls, success, fail, progress] {
+    if (!self) return;
+    self->RequestManager()->GET(apiPath, args, controls,
+        [self, apiPath, args, controls, success, fail, progress](const HTTP::Body& body, const HTTP::Headers& headers,
+                                                                  Status status) {
+          if (!self) return;
+          ValidationVerdict v = status == Status::TooManyRequests ? ValidationVerdict::Retry
+                                : IsSuccess(status)                 ? ValidationVerdict::Success
+                                                                    : CountDown(*controls);
+          self->ValidateEvent(v, status, body, headers, success, fail,
+                              [self, apiPath, args, controls, success, fail, progress] {
+                                if (self) self->Get(apiPath, args, controls, success, fail, progress);
+                              });
+        },
+        progress);
+  };
+  return RegisterEvent(send, controls);
+}
+
+EventManager::CancleRequest EventManager::Post(const std::string& apiPath, std::shared_ptr<Arguments> args,
+                                               std::shared_ptr<Controls> controls, SuccessfulRequest success,
+                                               FailedRequest fail, HTTP::RequestProgress progress) {
+  if (!args) args = Arguments::Default();
+  if (!controls) controls = Controls::Default();
+  engine::Ref<EventManager> self(this);
+  auto send = [self, apiPath, args, controls, success, fail, progress] {
+    if (!self) return;
+    self->RequestManager()->POST(apiPath, args, controls,
+        [self, apiPath, args, controls, success, fail, progress](const HTTP::Body& body, const HTTP::Headers& headers,
+                                                                  Status status) {
+          if (!self) return;
+          ValidationVerdict v = status == Status::TooManyRequests ? ValidationVerdict::Retry
+                                : IsSuccess(status)                 ? ValidationVerdict::Success
+                                                                    : CountDown(*controls);
+          self->ValidateEvent(v, status, body, headers, success, fail,
+                              [self, apiPath, args, controls, success, fail, progress] {
+                                if (self) self->Post(apiPath, args, controls, success, fail, progress);
+                              });
+        },
+        progress);
+  };
+  return RegisterEvent(send, controls);
+}
+
+engine::Async<EventManager::CancleRequest> EventManager::Media(const std::string& apiPath, const std::string& id,
+                                                               std::shared_ptr<Arguments> args,
+                                                               std::shared_ptr<Controls> controls,
+                                                               SuccessfulRequest success, FailedRequest fail,
+                                                               HTTP::RequestProgress progress) {
+  if (!args) args = Arguments::Default();
+  if (!controls) controls = Controls::Default();
+  engine::Async<CancleRequest> queued;
+  if (!StartRoutine(MediaRoutine(apiPath, id, args, controls, success, fail, progress, queued))) {
+    queued.Reject("the request queue is inactive");
+  }
+  return queued;
+}
+
+engine::Routine EventManager::MediaRoutine(std::string apiPath, std::string id, std::shared_ptr<Arguments> args,
+                                           std::shared_ptr<Controls> controls, SuccessfulRequest success,
+                                           FailedRequest fail, HTTP::RequestProgress progress,
+                                           engine::Async<CancleRequest> queued) {
+  auto sum = co_await CacheManager::GetCheckSum(id);
+  std::string checksum = sum.ok() ? sum.value() : "0";
+  std::string path = FormatMediaPath(apiPath, id, checksum);
+  engine::Ref<EventManager> self(this);
+  auto send = [self, path, apiPath, id, args, controls, success, fail, progress] {
+    if (!self) return;
+    self->RequestManager()->GET(path, args, controls,
+        [self, apiPath, id, args, controls, success, fail, progress](const HTTP::Body& body,
+                                                                      const HTTP::Headers& headers, Status status) {
+          if (!self) return;
+          ValidationVerdict v;
+          HTTP::Body served = body;
+          if (status == Status::TooManyRequests) {
+            v = ValidationVerdict::Retry;
+          } else if (status == Status::NotModified) {
+            std::optional<std::vector<uint8_t>> cached;
+            // A copy that vanished since the checksum was taken is a failed attempt: the retry
+            // asks again with checksum "0".
+            if (CacheManager::ReadCache(id, cached)) {
+              served = std::move(*cached);
+              v = ValidationVerdict::Success;
+            } else {
+              v = CountDown(*controls);
+            }
+          } else if (IsSuccess(status)) {
+            CacheManager::WriteCache(id, body);
+            v = ValidationVerdict::Success;
+          } else {
+            v = CountDown(*controls);
+          }
+          self->ValidateEvent(v, status, served, headers, success, fail,
+                              [self, apiPath, id, args, controls, success, fail, progress] {
+                                if (self) self->Media(apiPath, id, args, controls, success, fail, progress);
+                              });
+        },
+        progress);
+  };
+  queued.Resolve(RegisterEvent(send, controls));
+}
+
+EventManager::CancleRequest EventManager::AB(const std::string& apiPath, const std::string& id,
+                                             std::shared_ptr<Arguments> args, std::shared_ptr<Controls> controls,
+                                             SuccessfulABRequest success, FailedRequest fail,
+                                             HTTP::RequestProgress progress) {
+  if (!args) args = Arguments::Default();
+  if (!controls) controls = Controls::Default();
+  engine::Ref<EventManager> self(this);
+  auto send = [self, apiPath, id, args, controls, success, fail, progress] {
+    if (!self) return;
+    self->RequestManager()->AB(apiPath, id, CacheManager::Root(), args, controls,
+        [self, apiPath, id, args, controls, success, fail, progress](const HTTP::Body& body,
+                                                                      const HTTP::Headers& headers, Status status) {
+          if (!self) return;
+          ValidationVerdict v = status == Status::TooManyRequests                       ? ValidationVerdict::Retry
+                                : status == Status::NotModified || IsSuccess(status) ? ValidationVerdict::Success
+                                                                                       : CountDown(*controls);
+          SuccessfulRequest stored = [success](const HTTP::Body&, const HTTP::Headers&) {
+            if (success) success();
+          };
+          self->ValidateEvent(v, status, body, headers, stored, fail,
+                              [self, apiPath, id, args, controls, success, fail, progress] {
+                                if (self) self->AB(apiPath, id, args, controls, success, fail, progress);
+                              });
+        },
+        progress);
+  };
+  return RegisterEvent(send, controls);
+}
+
+}  // namespace Base::Networking
