@@ -1,5 +1,8 @@
 #include "catalogue/Manifest.h"
 
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+
 namespace Client::Models::Objects {
 
 std::string_view ToString(ShowroomType t) {
@@ -26,6 +29,21 @@ void OrientationComponent::Capture(float px, float py, float pz, float rx, float
   Position = JSONVector3(px, py, pz);
   Rotation = JSONVector3(rx, ry, rz);
   Scale = JSONVector3(sx, sy, sz);
+  ForceUpdate();
+}
+
+void OrientationComponent::PopulateTransform(engine::GameObject& target) const {
+  engine::Transform* t = target.transform();
+  t->SetPosition(Position);
+  t->SetEulerAngles(Rotation);
+  t->SetLocalScale(Scale);
+}
+
+void OrientationComponent::Capture(const engine::GameObject& source) {
+  const engine::Transform* t = source.transform();
+  Position = t->position();
+  Rotation = t->eulerAngles();
+  Scale = t->localScale();
   ForceUpdate();
 }
 

@@ -12,6 +12,10 @@
 #include "platform/core/json/Json.h"
 #include "platform/math/Math.h"
 
+namespace engine {
+class GameObject;
+}
+
 namespace Client::Models::Objects {
 
 enum class ShowroomType : int32_t { none = 0, Normal = 1, VIP = 2, EKO = 3, ASP = 4 };
@@ -59,7 +63,13 @@ class OrientationComponent : public ObjectComponent {
     Capture(px, py, pz, rx, ry, rz, sx, sy, sz);
   }
 
-  // Takes the nine values (position, rotation, scale), then invokes OnUpdate if it is set.
+  // Captures the object's world position, world Euler angles and local scale.
+  explicit OrientationComponent(const engine::GameObject& source) { Capture(source); }
+
+  // Sets the target's world position, world Euler angles and local scale, in that order.
+  void PopulateTransform(engine::GameObject& target) const;
+  // Takes the values from the object (or the nine values), then invokes OnUpdate if it is set.
+  void Capture(const engine::GameObject& source);
   void Capture(float px, float py, float pz, float rx, float ry, float rz, float sx, float sy, float sz);
 
   void Sanitize() override;
