@@ -2,6 +2,7 @@
 // registry of named objects.
 #include <gtest/gtest.h>
 
+#include "catalogue/DataManager.h"
 #include "catalogue/Manifest.h"
 #include "catalogue/ObjectReferences.h"
 #include "core/Hub.h"
@@ -127,6 +128,52 @@ TEST_F(SceneRecords, DestroyedMarkersAndLeavingTheShowroom) {
   EXPECT_EQ(refs->GetReference(ObjectReferenceType::Content, "CONTENT_0"), nullptr);
   Player::Step();
   EXPECT_EQ(refs->GetReference(ObjectReferenceType::Content, "CONTENT_0"), next);
+}
+
+Base::Networking::HTTP::Body Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+TEST_F(SceneRecords, StoreIsMarkedFetchedWhenBothDocumentsAreRead) {
+  const char* binder = R"({"assetBundles": {"Škoda Octavia": "skoda_octavia"}})";
+  const char* stock = R"({"Car_Group_Data": [{"fullName": "Škoda Octavia",
+                          "Car_Data": [{"car_id": "1", "manufacturer": "Škoda", "model": "Octavia"}]}]})";
+  struct Case {
+    const char* what;
+    const char* binder;
+    const char* stock;
+    bool fetched;
+  };
+  const Case cases[] = {
+      {"both read", binder, stock, true},
+      {"null stock still completes", binder, "null", true},
+      {"binder that is not JSON", "{", stock, false},
+      {"stock that repeats a car id", binder,
+       R"({"Car_Group_Data": [{"Car_Data": [{"car_id": "1"}, {"car_id": "1"}]}]})", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* dm = GameObject::Create("data")->AddComponent<Client::DataManager>();
+    int fired = 0;
+    dm->OnAllDataFetched.Add([&] { ++fired; });
+    LogCapture cap;
+    dm->OnDocumentsFetched(Bytes(c.binder), Bytes(c.stock));
+    EXPECT_EQ(dm->AllDataFetched(), c.fetched);
+    EXPECT_EQ(fired, c.fetched ? 1 : 0);
+  }
+  auto* dm = GameObject::Create("data")->AddComponent<Client::DataManager>();
+  dm->OnDocumentsFetched(Bytes(binder), Bytes(stock));
+  EXPECT_EQ(dm->GetGroup("skoda_octavia")->fullName, "Škoda Octavia");
+  EXPECT_EQ(dm->GetAssetID("1"), "skoda_octavia");
+}
+
+TEST_F(SceneRecords, StoreRegistersAndFetchesWhenAuthorised) {
+  LogCapture cap;
+  auto* dm = GameObject::Create("data")->AddComponent<Client::DataManager>();
+  Player::Step();
+  EXPECT_EQ(Base::InstanceManifest::GetInstance<Client::DataManager>(), dm);
+  // Without the network facade the fetch reports it and the store stays unfetched.
+  Base::InitManager<Client::Stage>::InitializeStage(Client::Stage::OnAuthorized);
+  EXPECT_TRUE(cap.Has(LogLevel::Error, "[HUB] NetworkingManager is null!"));
+  EXPECT_FALSE(dm->AllDataFetched());
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+#include "catalogue/DataManager.h"
+
+#include "core/Hub.h"
+#include "core/InitManager.h"
+#include "net/NetworkingManager.h"
+
+namespace Client {
+
+namespace {
+std::string_view Text(const Base::Networking::HTTP::Body& body) {
+  return {reinterpret_cast<const char*>(body.data()), body.size()};
+}
+}  // namespace
+
+void DataManager::Awake() { Base::InstanceManifest::Register(this); }
+
+void DataManager::Start() {
+  engine::Ref<DataManager> self(this);
+  Base::InitManager<Stage>::AddFunction(
+      [self] {
+        if (self) self->FetchData();
+      },
+      Stage::OnAuthorized);
+}
+
+void DataManager::FetchData() {
+  auto* net = C::NetworkingManager();
+  if (!net) return;
+  engine::Ref<DataManager> self(this);
+  net->GET(BinderPath, [self](const Base::Networking::HTTP::Body& binder, const Base::Networking::HTTP::Headers&) {
+    if (!self) return;
+    self->FetchMedia(StockMediaName, [self, binder](const Base::Networking::HTTP::Body& stock) {
+      if (self) self->OnDocumentsFetched(binder, stock);
+    });
+  });
+}
+
+void DataManager::FetchMedia(const std::string& id, std::function<void(const Base::Networking::HTTP::Body&)> success) {
+  auto* net = C::NetworkingManager();
+  if (!net) return;
+  net->GetMedia(id, [success = std::move(success)](const Base::Networking::HTTP::Body& body,
+                                                   const Base::Networking::HTTP::Headers&) {
+    if (success) success(body);
+  });
+}
+
+void DataManager::OnDocumentsFetched(const Base::Networking::HTTP::Body& binder,
+                                     const Base::Networking::HTTP::Body& stock) {
+  if (!ReadBinder(Text(binder))) return;
+  if (ReadStock(Text(stock)) == StockRead::Failed) return;
+  allDataFetched_ = true;
+  OnAllDataFetched.Invoke();
+}
+
+}  // namespace Client
