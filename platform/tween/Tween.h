@@ -39,10 +39,8 @@ class TweenCore {
   bool realtime = false;
   bool relative = false;
   bool hasTarget = false;
-  Ref<Object> target;
-  std::function<void()> onStart, onUpdate, onStepComplete, onComplete;
 
-  // State.
+  // State (next to the settings that every frame reads).
   bool alive = true;
   bool paused = false;
   bool started = false;
@@ -52,6 +50,9 @@ class TweenCore {
   float delayElapsed = 0;
   float position = 0;  // seconds into the current loop
   int completedLoops = 0;
+
+  Ref<Object> target;
+  std::function<void()> onStart, onUpdate, onStepComplete, onComplete;
 
   bool TargetLost() const { return hasTarget && !target; }
   // Reads the start value.
@@ -91,6 +92,10 @@ class ValueCore : public TweenCore {
     end = relative ? TweenValue<T>::Add(start, given) : given;
   }
   void Apply(float e) override { setter(TweenValue<T>::Lerp(start, end, e)); }
+  void Render(float pos, bool forward) override {
+    float t = duration > 0 ? Mathf::Clamp01(pos / duration) : 1.0f;
+    setter(TweenValue<T>::Lerp(start, end, ease(forward ? t : 1 - t)));
+  }
 };
 
 // Offsets (as multiples of the punch direction) and end times of the punch's swings.
