@@ -664,6 +664,15 @@ bool ReadTime(std::string_view s, size_t& pos, DateTime& d) {
     }
   }
   SkipBlanks(s, pos);
+  // A 12-hour clock: "8:30:00 PM".
+  if (pos + 1 < s.size() && (s[pos + 1] == 'M' || s[pos + 1] == 'm') &&
+      (s[pos] == 'A' || s[pos] == 'a' || s[pos] == 'P' || s[pos] == 'p')) {
+    if (d.hour < 1 || d.hour > 12) return false;
+    bool pm = s[pos] == 'P' || s[pos] == 'p';
+    d.hour = d.hour % 12 + (pm ? 12 : 0);
+    pos += 2;
+    SkipBlanks(s, pos);
+  }
   if (pos < s.size() && (s[pos] == 'Z' || s[pos] == 'z')) {
     ++pos;
   } else if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) {

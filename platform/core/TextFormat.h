@@ -1,5 +1,5 @@
 #pragma once
-// Text formatting with the rules of the .NET runtime the interface and log texts were written for:
+// Text formatting by the .NET format-string rules, the notation of our interface and log patterns:
 // composite format strings ("{0:### ### ### Kč}", "{0,8:F3}", "{0} and {1}"), standard numeric
 // formats (F, N, D, G, R, E, P, X), custom numeric patterns ("#.##", "00", "### ###.#"), dates
 // ("MM/yyyy"), booleans ("True"/"False") and GUIDs. Always the invariant culture: "." decimal
