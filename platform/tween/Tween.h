@@ -7,9 +7,9 @@
 // A finished or killed tween is inactive and never runs again. Kill(false) stops a tween where it
 // is and runs none of its later callbacks; Kill(true) jumps it to its end and runs its completion
 // (tweens that loop forever have no end: they are only stopped). A tween whose target object is
-// destroyed is stopped quietly, without callbacks.
+// destroyed is stopped quietly, without callbacks. The default ease is OutQuad.
 //
-//   TweenLocalPosition(t, {0, 1, 0}, 0.5f).SetEase(Ease::InOutSine).OnComplete([] { ... });
+//   TweenLocalMove(t, {0, 1, 0}, 0.5f).SetEase(Ease::InOutSine).OnComplete([] { ... });
 //   TweenTo<float>([&] { return distance; }, [&](float v) { distance = v; }, 3.0f, 1.0f).SetTarget(this);
 //   auto handle = DelayedCall(0.5f, [] { ... }, /*realtime=*/true);  handle.Kill();
 #include <functional>
