@@ -1,0 +1,116 @@
+#pragma once
+// Mirrors the engine's scene into Filament every frame: mesh renderers become renderables (made
+// once; transforms, meshes and materials updated when their versions move), cameras become views,
+// lights become Filament lights, and the quality settings become view options. Objects that are
+// gone or inactive leave the Filament scene.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <utils/Entity.h>
+
+#include "platform/backend/desktop/Gpu.h"
+
+namespace filament {
+class IndexBuffer;
+class MaterialInstance;
+class RenderTarget;
+class Texture;
+class VertexBuffer;
+class View;
+class ColorGrading;
+}  // namespace filament
+
+namespace engine {
+class Camera;
+class Light;
+class Material;
+class Mesh;
+class MeshRenderer;
+class Texture;
+}  // namespace engine
+
+namespace engine::desktop {
+
+// Post-processing choices that the engine's quality settings do not carry.
+struct RenderOptions {
+  bool postProcessing = true;
+  bool fxaa = true;
+  bool bloom = false;
+  enum class ToneMapping { Linear, Filmic, Aces } toneMapping = ToneMapping::Filmic;
+  bool shadows = true;
+  bool skybox = true;  // the studio skybox behind cameras that clear to the skybox
+};
+
+class SceneRenderer {
+ public:
+  explicit SceneRenderer(Gpu& gpu);
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  RenderOptions& options() { return options_; }
+
+  // Brings the Filament scene up to date with the engine's (no drawing).
+  void Sync();
+  // Sync, draw every camera (and the interface view), run the cameras' post-render hooks. With
+  // capture set, the window's frame is also read back into it.
+  bool RenderFrame(Image* capture = nullptr);
+
+  // The Filament texture of an engine texture, uploaded or refreshed when its version moved.
+  filament::Texture* UploadTexture(const std::shared_ptr<engine::Texture>& texture) { return TextureFor(texture, true); }
+
+  // Number of renderables in the Filament scene (tests, diagnostics).
+  size_t renderableCount() const { return renderables_.size(); }
+  // Counts of uploads since start (tests check that unchanged frames upload nothing).
+  struct Stats {
+    uint64_t meshUploads = 0;
+    uint64_t materialUpdates = 0;
+    uint64_t textureUploads = 0;
+    uint64_t transformUpdates = 0;
+  };
+  const Stats& stats() const { return stats_; }
+
+ private:
+  struct GpuMesh;
+  struct GpuMaterial;
+  struct GpuTexture;
+  struct Renderable;
+  struct CameraView;
+  struct GpuLight;
+
+  GpuMesh* MeshFor(const std::shared_ptr<Mesh>& mesh);
+  GpuMaterial* MaterialFor(const std::shared_ptr<Material>& material);
+  filament::Texture* TextureFor(const std::shared_ptr<engine::Texture>& texture, bool srgb);
+  void ApplyMaterial(GpuMaterial& gm, const Material& m);
+  void SyncRenderables();
+  void SyncLights();
+  void SyncViews();
+  void ApplyViewOptions(filament::View* view, bool renderTarget);
+  void DropUnused();
+  bool ReadBack(int x, int y, int w, int h, std::vector<uint8_t>& rgba);
+
+  Gpu& gpu_;
+  RenderOptions options_;
+  Stats stats_;
+  std::unordered_map<uint64_t, std::unique_ptr<Renderable>> renderables_;  // by renderer id
+  std::unordered_map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;
+  std::unordered_map<const Material*, std::unique_ptr<GpuMaterial>> materials_;
+  std::unordered_map<const engine::Texture*, std::unique_ptr<GpuTexture>> textures_;
+  std::unordered_map<uint64_t, std::unique_ptr<GpuLight>> lights_;  // by light id
+  std::vector<std::unique_ptr<CameraView>> views_;
+  std::vector<CameraView*> drawn_;  // views drawn this frame, in order
+  filament::ColorGrading* colorGrading_ = nullptr;
+  RenderOptions::ToneMapping gradingFor_ = RenderOptions::ToneMapping::Linear;
+  uint64_t frame_ = 0;
+  std::vector<std::pair<filament::VertexBuffer*, filament::IndexBuffer*>> pendingDestroy_;
+  std::vector<filament::MaterialInstance*> pendingInstances_;
+  std::vector<filament::Texture*> pendingTextures_;
+  std::vector<filament::ColorGrading*> pendingGradings_;
+  Image lastCapture_;
+  int64_t lastCaptureFrame_ = -1;
+  size_t lastCaptureViews_ = 0;
+};
+
+}  // namespace engine::desktop
