@@ -28,14 +28,14 @@ bool Forward(const TweenCore& c, int loopIndex) { return c.loopType != LoopType:
 bool Startup(TweenCore& c) {
   c.started = true;
   c.Capture();
-  if (c.onStart) c.onStart();
+  c.Fire(&TweenCore::Callbacks::onStart);
   return c.alive;
 }
 
 void Finish(TweenCore& c) {
   c.completed = true;
   c.alive = false;
-  if (c.onComplete) c.onComplete();
+  c.Fire(&TweenCore::Callbacks::onComplete);
 }
 
 // Jumps a tween that has an end to it and completes it.
@@ -52,9 +52,9 @@ void CompleteNow(TweenCore& c) {
   c.position = c.duration;
   c.Render(c.duration, Forward(c, last));
   if (!c.alive) return;
-  if (c.onUpdate) c.onUpdate();
+  c.FireUpdate();
   if (!c.alive) return;
-  if (c.onStepComplete) c.onStepComplete();
+  c.Fire(&TweenCore::Callbacks::onStepComplete);
   if (!c.alive) return;
   Finish(c);
 }
@@ -87,22 +87,22 @@ void Advance(TweenCore& c, float dt) {
     ++c.completedLoops;
     if (last) {
       c.position = c.duration;
-      if (c.onUpdate) c.onUpdate();
+      c.FireUpdate();
       if (!c.alive) return;
-      if (c.onStepComplete) c.onStepComplete();
+      c.Fire(&TweenCore::Callbacks::onStepComplete);
       if (!c.alive) return;
       Finish(c);
       return;
     }
     c.position = c.duration > 0 ? std::max(c.position - c.duration, 0.0f) : 0;
-    if (c.onStepComplete) c.onStepComplete();
+    c.Fire(&TweenCore::Callbacks::onStepComplete);
     if (!c.alive) return;
     if (c.loopType == LoopType::Restart) c.Restart();
     if (c.duration <= kSlack) break;
   }
   c.Render(c.position, Forward(c, c.completedLoops));
   if (!c.alive) return;
-  if (c.onUpdate) c.onUpdate();
+  c.FireUpdate();
 }
 
 class SequenceCore : public TweenCore {
@@ -151,10 +151,10 @@ class SequenceCore : public TweenCore {
       c.position = clamped - static_cast<float>(index) * c.duration;
       c.Render(c.position, Forward(c, index));
       if (!c.alive) continue;
-      if (c.onUpdate) c.onUpdate();
+      c.FireUpdate();
       if (local >= total && !c.completed && c.alive) {
         c.completed = true;
-        if (c.onComplete) c.onComplete();
+        c.Fire(&TweenCore::Callbacks::onComplete);
       }
     }
   }
@@ -322,22 +322,22 @@ Tween& Tween::SetTarget(Object* target) {
 }
 
 Tween& Tween::OnStart(std::function<void()> fn) {
-  if (core_) core_->onStart = std::move(fn);
+  if (core_) core_->EnsureCallbacks().onStart = std::move(fn);
   return *this;
 }
 
 Tween& Tween::OnUpdate(std::function<void()> fn) {
-  if (core_) core_->onUpdate = std::move(fn);
+  if (core_) core_->EnsureCallbacks().onUpdate = std::move(fn);
   return *this;
 }
 
 Tween& Tween::OnStepComplete(std::function<void()> fn) {
-  if (core_) core_->onStepComplete = std::move(fn);
+  if (core_) core_->EnsureCallbacks().onStepComplete = std::move(fn);
   return *this;
 }
 
 Tween& Tween::OnComplete(std::function<void()> fn) {
-  if (core_) core_->onComplete = std::move(fn);
+  if (core_) core_->EnsureCallbacks().onComplete = std::move(fn);
   return *this;
 }
 
@@ -443,7 +443,7 @@ Tween DelayedCall(float seconds, std::function<void()> fn, bool realtime) {
   auto core = std::make_shared<detail::TweenCore>();
   core->duration = seconds > 0 ? seconds : 0;
   core->realtime = realtime;
-  core->onComplete = std::move(fn);
+  core->EnsureCallbacks().onComplete = std::move(fn);
   return Tween(detail::Register(std::move(core)));
 }
 

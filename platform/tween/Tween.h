@@ -52,7 +52,25 @@ class TweenCore {
   int completedLoops = 0;
 
   Ref<Object> target;
-  std::function<void()> onStart, onUpdate, onStepComplete, onComplete;
+  // Callbacks live apart: most tweens have none, and the running set stays compact.
+  struct Callbacks {
+    std::function<void()> onStart, onUpdate, onStepComplete, onComplete;
+  };
+  std::unique_ptr<Callbacks> callbacks;
+  Callbacks& EnsureCallbacks() {
+    if (!callbacks) callbacks = std::make_unique<Callbacks>();
+    return *callbacks;
+  }
+  // Runs one callback; a copy runs, so the callback may replace itself.
+  void Fire(std::function<void()> Callbacks::*which) {
+    if (callbacks && callbacks.get()->*which) {
+      auto fn = callbacks.get()->*which;
+      fn();
+    }
+  }
+  void FireUpdate() {
+    if (callbacks && callbacks->onUpdate) callbacks->onUpdate();
+  }
 
   bool TargetLost() const { return hasTarget && !target; }
   // Reads the start value.
