@@ -12,9 +12,11 @@ std::string_view Text(const Base::Networking::HTTP::Body& body) {
 }
 }  // namespace
 
-void DataManager::Awake() { Base::InstanceManifest::Register(this); }
+void DataManager::Awake() {}
 
 void DataManager::Start() {
+  // The data manager registers on its first frame, not at creation.
+  Base::InstanceManifest::Register(this);
   engine::Ref<DataManager> self(this);
   Base::InitManager<Stage>::AddFunction(
       [self] {

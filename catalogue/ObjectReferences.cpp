@@ -20,12 +20,7 @@ std::string_view ToString(ObjectReferenceType t) {
 }
 
 void ObjectReference::Start() {
-  auto* manager = Base::InstanceManifest::GetInstance<ReferenceManager>();
-  if (!manager) {
-    engine::Log::Error("[HUB] ReferenceManager is null!");
-    return;
-  }
-  manager->Register(this);
+  if (auto* manager = C::ReferenceManager()) manager->Register(this);
 }
 
 void ReferenceManager::Awake() { Base::InstanceManifest::Register(this); }

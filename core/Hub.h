@@ -22,7 +22,9 @@ class RequestManager;
 }  // namespace Base::Networking
 namespace Client {
 class NetworkingManager;
-}
+class DataManager;
+class ReferenceManager;
+}  // namespace Client
 namespace Platform {
 class PlatformManager;
 }
@@ -107,10 +109,22 @@ class C : public Base::B {
   static T* NetworkingManager() {
     return Handle<T>(ntPromise<T>.Get());
   }
+  template <typename T = ::Client::DataManager>
+  static T* DataManager() {
+    return Handle<T>(dmPromise<T>.Get());
+  }
+  template <typename T = ::Client::ReferenceManager>
+  static T* ReferenceManager() {
+    return Handle<T>(rmPromise<T>.Get());
+  }
 
  private:
   template <typename T>
   static inline Base::InstancePromise<T> ntPromise;
+  template <typename T>
+  static inline Base::InstancePromise<T> dmPromise;
+  template <typename T>
+  static inline Base::InstancePromise<T> rmPromise;
 };
 }  // namespace Client
 

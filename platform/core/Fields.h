@@ -17,6 +17,8 @@ namespace engine {
 class GameObject;
 class Component;
 
+struct FieldEntry;
+
 struct FieldValue {
   enum class Kind { Null, Bool, Number, String, List, Record, ObjectRef, AssetRef };
   Kind kind = Kind::Null;
@@ -24,23 +26,37 @@ struct FieldValue {
   double number = 0;
   std::string text;
   std::vector<FieldValue> list;
-  std::vector<std::pair<std::string, FieldValue>> record;
+  std::vector<FieldEntry> record;  // named members, in declaration order
   Ref<Object> object;              // ObjectRef: a game object or a component
   std::shared_ptr<Asset> asset;    // AssetRef
 
-  static FieldValue Bool(bool b) { FieldValue v; v.kind = Kind::Bool; v.boolean = b; return v; }
-  static FieldValue Number(double d) { FieldValue v; v.kind = Kind::Number; v.number = d; return v; }
-  static FieldValue String(std::string s) { FieldValue v; v.kind = Kind::String; v.text = std::move(s); return v; }
-  static FieldValue List() { FieldValue v; v.kind = Kind::List; return v; }
-  static FieldValue Record() { FieldValue v; v.kind = Kind::Record; return v; }
-  static FieldValue ObjectRef(Object* o) { FieldValue v; v.kind = Kind::ObjectRef; v.object.Reset(o); return v; }
-  static FieldValue AssetRef(std::shared_ptr<Asset> a) { FieldValue v; v.kind = Kind::AssetRef; v.asset = std::move(a); return v; }
+  static FieldValue Bool(bool b);
+  static FieldValue Number(double d);
+  static FieldValue String(std::string s);
+  static FieldValue List();
+  static FieldValue Record();
+  static FieldValue ObjectRef(Object* o);
+  static FieldValue AssetRef(std::shared_ptr<Asset> a);
 
   const FieldValue* Find(std::string_view key) const;
   void Set(std::string key, FieldValue value);
   // A readable one-line rendering (debug dump).
   std::string Dump() const;
 };
+
+struct FieldEntry {
+  std::string first;   // member name
+  FieldValue second;   // its value
+  FieldEntry(std::string name, FieldValue value) : first(std::move(name)), second(std::move(value)) {}
+};
+
+inline FieldValue FieldValue::Bool(bool b) { FieldValue v; v.kind = Kind::Bool; v.boolean = b; return v; }
+inline FieldValue FieldValue::Number(double d) { FieldValue v; v.kind = Kind::Number; v.number = d; return v; }
+inline FieldValue FieldValue::String(std::string s) { FieldValue v; v.kind = Kind::String; v.text = std::move(s); return v; }
+inline FieldValue FieldValue::List() { FieldValue v; v.kind = Kind::List; return v; }
+inline FieldValue FieldValue::Record() { FieldValue v; v.kind = Kind::Record; return v; }
+inline FieldValue FieldValue::ObjectRef(Object* o) { FieldValue v; v.kind = Kind::ObjectRef; v.object.Reset(o); return v; }
+inline FieldValue FieldValue::AssetRef(std::shared_ptr<Asset> a) { FieldValue v; v.kind = Kind::AssetRef; v.asset = std::move(a); return v; }
 
 // Maps objects of a copied tree to their copies while loading; references outside the tree are kept.
 using ObjectRemap = std::map<const Object*, Object*>;

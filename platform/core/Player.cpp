@@ -363,8 +363,10 @@ uint64_t Player::AddHook(FramePhase phase, std::function<void()> fn) {
 }
 
 void Player::RemoveHook(uint64_t id) {
-  for (auto& list : P().hooks)
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const Hook& h) { return h.id == id; }), list.end());
+  auto match = [&](const Hook& h) { return h.id == id; };
+  for (auto& list : P().hooks) list.erase(std::remove_if(list.begin(), list.end(), match), list.end());
+  auto& resets = P().resetHooks;
+  resets.erase(std::remove_if(resets.begin(), resets.end(), match), resets.end());
 }
 
 uint64_t Player::AddResetHook(std::function<void()> fn) {

@@ -29,7 +29,8 @@ class Player {
   // Destroys every scene and object, stops routines, clears queued work and resets time. Hooks
   // registered by engine subsystems stay unless clearHooks is set.
   static void Reset(bool clearHooks = false);
-  // Called by Reset (subsystems keep their per-run state here: tweens, input, ...).
+  // Called by Reset (subsystems keep their per-run state here: tweens, input, ...). RemoveHook
+  // takes its id too.
   static uint64_t AddResetHook(std::function<void()> fn);
 
   // Routines currently scheduled (tests, diagnostics).
