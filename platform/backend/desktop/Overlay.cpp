@@ -60,10 +60,8 @@ Overlay::Overlay(Gpu& gpu, SceneRenderer& scene) : impl_(std::make_unique<Impl>(
   impl_->helper = std::make_unique<filagui::ImGuiHelper>(gpu.engine(), gpu.uiView(), utils::Path(), impl_->context);
 }
 
-Overlay::~Overlay() {
-  impl_->helper.reset();
-  ImGui::DestroyContext(impl_->context);
-}
+// The helper destroys the ImGui context it was given.
+Overlay::~Overlay() { impl_->helper.reset(); }
 
 void Overlay::Begin() {
   ImGui::SetCurrentContext(impl_->context);

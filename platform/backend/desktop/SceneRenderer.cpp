@@ -439,7 +439,7 @@ void SceneRenderer::ApplyMaterial(GpuMaterial& gm, const Material& m) {
     float roughness = m.HasProperty(MaterialProps::kRoughness) ? m.GetFloat(MaterialProps::kRoughness) : 0.5f;
     mi->setParameter("metallic", std::clamp(metallic, 0.0f, 1.0f));
     mi->setParameter("roughness", std::clamp(roughness, 0.0f, 1.0f));
-    Color em = m.GetColor(MaterialProps::kEmissionColor);
+    Color em = m.HasProperty(MaterialProps::kEmissionColor) ? m.GetColor(MaterialProps::kEmissionColor) : Color::black();
     mi->setParameter("emissive", fm::float3{em.r, em.g, em.b});
     gm.transparent = kind == "glass";
   }
