@@ -20,6 +20,7 @@
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
+#define STBI_MAX_DIMENSIONS 16384
 #include <stb_image.h>
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
@@ -29,13 +30,26 @@ namespace engine {
 
 Texture2D::Texture2D(int w, int h, bool mipChain) : mipmaps_(mipChain) { Resize(w, h); }
 
-bool Texture2D::LoadImage(const uint8_t* bytes, size_t size) {
+bool DecodeImage(const uint8_t* bytes, size_t size, int& width, int& height, std::vector<uint8_t>& rgba) {
   if (!bytes || size == 0 || size > static_cast<size_t>(INT32_MAX)) return false;
   int w = 0, h = 0, channels = 0;
   stbi_uc* data = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &channels, 4);
   if (!data) return false;
-  std::vector<uint8_t> rgba(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  if (w <= 0 || h <= 0) {
+    stbi_image_free(data);
+    return false;
+  }
+  rgba.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
   stbi_image_free(data);
+  width = w;
+  height = h;
+  return true;
+}
+
+bool Texture2D::LoadImage(const uint8_t* bytes, size_t size) {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgba;
+  if (!DecodeImage(bytes, size, w, h, rgba)) return false;
   SetPixelData(w, h, std::move(rgba));
   return true;
 }

@@ -72,6 +72,9 @@ class Texture2D : public Texture {
   bool mipmaps_ = true;
 };
 
+// Decodes PNG or JPEG bytes into RGBA8 (row 0 at the top). Thread-safe; touches no object.
+bool DecodeImage(const uint8_t* bytes, size_t size, int& width, int& height, std::vector<uint8_t>& rgba);
+
 // Reads back the frame of the current render target: x, y from the bottom-left corner, RGBA8 rows
 // top-down. Installed by the renderer; empty in headless runs.
 struct FrameReadback {

@@ -1,0 +1,703 @@
+#include "platform/bundle/AssetBundle.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/bundle/BundleParse.h"
+#include "platform/bundle/ComponentRegistry.h"
+#include "platform/core/Log.h"
+#include "platform/core/MainThread.h"
+#include "platform/core/Player.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/render/Light.h"
+#include "platform/render/Renderer.h"
+
+namespace engine {
+
+namespace {
+
+// Deepest node nesting read from a bundle; deeper nodes are dropped with a warning.
+constexpr int kMaxNodeDepth = 200;
+
+struct BundleState {
+  std::vector<std::unique_ptr<AssetBundle>> loaded;
+  // Unloaded handles stay readable (as destroyed) until a later frame.
+  std::vector<std::pair<int64_t, std::unique_ptr<AssetBundle>>> retired;
+  // Assets of unloaded bundles, until a sweep finds nothing else holds them.
+  std::vector<std::shared_ptr<Asset>> retained;
+  bool resetHook = false;
+};
+
+BundleState& State() {
+  static BundleState s;
+  return s;
+}
+
+void PurgeRetired(bool all) {
+  auto& r = State().retired;
+  const int64_t frame = Player::frameCount();
+  r.erase(std::remove_if(r.begin(), r.end(), [&](const auto& e) { return all || e.first < frame; }), r.end());
+}
+
+void InstallResetHook() {
+  auto& st = State();
+  if (st.resetHook) return;
+  st.resetHook = true;
+  Player::AddResetHook([] {
+    AssetBundle::UnloadAllAssetBundles(true);
+    PurgeRetired(true);
+    State().retained.clear();
+  });
+}
+
+bool Finite(const std::vector<double>& v) {
+  for (double d : v)
+    if (!std::isfinite(d)) return false;
+  return true;
+}
+
+// Translation, rotation and scale out of a column-major matrix.
+void Decompose(const std::vector<double>& m, Vector3& t, Quaternion& q, Vector3& s) {
+  t = {static_cast<float>(m[12]), static_cast<float>(m[13]), static_cast<float>(m[14])};
+  Vector3 c0{static_cast<float>(m[0]), static_cast<float>(m[1]), static_cast<float>(m[2])};
+  Vector3 c1{static_cast<float>(m[4]), static_cast<float>(m[5]), static_cast<float>(m[6])};
+  Vector3 c2{static_cast<float>(m[8]), static_cast<float>(m[9]), static_cast<float>(m[10])};
+  s = {c0.magnitude(), c1.magnitude(), c2.magnitude()};
+  if (Vector3::Dot(Vector3::Cross(c0, c1), c2) < 0) s.x = -s.x;
+  if (std::fabs(s.x) < 1e-12f || s.y < 1e-12f || s.z < 1e-12f) {
+    q = Quaternion::identity();
+    return;
+  }
+  c0 = c0 / s.x;
+  c1 = c1 / s.y;
+  c2 = c2 / s.z;
+  // Rotation matrix (rows r, columns c): r[row][col] = column col, component row.
+  const float r00 = c0.x, r10 = c0.y, r20 = c0.z, r01 = c1.x, r11 = c1.y, r21 = c1.z, r02 = c2.x, r12 = c2.y, r22 = c2.z;
+  const float trace = r00 + r11 + r22;
+  if (trace > 0) {
+    float k = std::sqrt(trace + 1.0f) * 2;
+    q = {(r21 - r12) / k, (r02 - r20) / k, (r10 - r01) / k, 0.25f * k};
+  } else if (r00 > r11 && r00 > r22) {
+    float k = std::sqrt(1.0f + r00 - r11 - r22) * 2;
+    q = {0.25f * k, (r01 + r10) / k, (r02 + r20) / k, (r21 - r12) / k};
+  } else if (r11 > r22) {
+    float k = std::sqrt(1.0f + r11 - r00 - r22) * 2;
+    q = {(r01 + r10) / k, 0.25f * k, (r12 + r21) / k, (r02 - r20) / k};
+  } else {
+    float k = std::sqrt(1.0f + r22 - r00 - r11) * 2;
+    q = {(r02 + r20) / k, (r12 + r21) / k, 0.25f * k, (r10 - r01) / k};
+  }
+}
+
+// The node's pose in the engine's frame: z mirrored once for position and rotation.
+void NodePose(const tinygltf::Node& n, Vector3& t, Quaternion& q, Vector3& s) {
+  t = {};
+  q = Quaternion::identity();
+  s = Vector3::one();
+  if (n.matrix.size() == 16 && Finite(n.matrix)) {
+    Decompose(n.matrix, t, q, s);
+  } else {
+    if (n.translation.size() == 3 && Finite(n.translation))
+      t = {static_cast<float>(n.translation[0]), static_cast<float>(n.translation[1]), static_cast<float>(n.translation[2])};
+    if (n.rotation.size() == 4 && Finite(n.rotation))
+      q = {static_cast<float>(n.rotation[0]), static_cast<float>(n.rotation[1]), static_cast<float>(n.rotation[2]),
+           static_cast<float>(n.rotation[3])};
+    if (n.scale.size() == 3 && Finite(n.scale))
+      s = {static_cast<float>(n.scale[0]), static_cast<float>(n.scale[1]), static_cast<float>(n.scale[2])};
+  }
+  const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+  if (!(len > 1e-6f) || !std::isfinite(len)) q = Quaternion::identity();
+  t.z = -t.z;
+  q = {-q.x, -q.y, q.z, q.w};
+}
+
+const tinygltf::Value* Member(const tinygltf::Value& v, const char* key) {
+  if (!v.IsObject()) return nullptr;
+  const auto& obj = v.Get<tinygltf::Value::Object>();
+  auto it = obj.find(key);
+  return it == obj.end() ? nullptr : &it->second;
+}
+
+Color ColorOf(const std::vector<double>& v, Color fallback) {
+  if (!Finite(v)) return fallback;
+  if (v.size() >= 4) return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]), static_cast<float>(v[3])};
+  if (v.size() == 3) return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]), 1.0f};
+  return fallback;
+}
+
+float NumberOf(const tinygltf::Value* v, float fallback) {
+  if (!v || !v->IsNumber()) return fallback;
+  double d = v->GetNumberAsDouble();
+  return std::isfinite(d) ? static_cast<float>(d) : fallback;
+}
+
+}  // namespace
+
+// ---- building --------------------------------------------------------------------------------
+
+namespace {
+
+struct NodeBuild {
+  const ParsedBundle& parsed;
+  const AssetBundle& bundle;
+  const std::vector<std::shared_ptr<Mesh>>& meshes;
+  const std::vector<std::shared_ptr<Material>>& materials;
+  const std::vector<std::shared_ptr<Texture2D>>& images;
+  const std::shared_ptr<Material>& defaultMaterial;
+  std::vector<GameObject*> objects;  // per glTF node (null when not built)
+  std::vector<Ref<GameObject>> liveObjects;
+
+  std::shared_ptr<Texture2D> TextureOf(int textureIndex) const {
+    const auto& m = parsed.model;
+    if (textureIndex < 0 || static_cast<size_t>(textureIndex) >= m.textures.size()) return nullptr;
+    int source = m.textures[static_cast<size_t>(textureIndex)].source;
+    if (source < 0 || static_cast<size_t>(source) >= images.size()) return nullptr;
+    return images[static_cast<size_t>(source)];
+  }
+
+  // JSON extras as field values; {"node": i}, {"material": i}, {"mesh": i} and {"texture": i}
+  // become references into this build.
+  FieldValue ToField(const tinygltf::Value& v, int depth) {
+    if (depth > 64) return {};
+    switch (v.Type()) {
+      case tinygltf::BOOL_TYPE:
+        return FieldValue::Bool(v.Get<bool>());
+      case tinygltf::INT_TYPE:
+      case tinygltf::REAL_TYPE: {
+        double d = v.GetNumberAsDouble();
+        return FieldValue::Number(std::isfinite(d) ? d : 0.0);
+      }
+      case tinygltf::STRING_TYPE:
+        return FieldValue::String(v.Get<std::string>());
+      case tinygltf::ARRAY_TYPE: {
+        FieldValue list = FieldValue::List();
+        for (const auto& item : v.Get<tinygltf::Value::Array>()) list.list.push_back(ToField(item, depth + 1));
+        return list;
+      }
+      case tinygltf::OBJECT_TYPE: {
+        const auto& obj = v.Get<tinygltf::Value::Object>();
+        if (obj.size() == 1 && obj.begin()->second.IsNumber()) {
+          const std::string& key = obj.begin()->first;
+          const double d = obj.begin()->second.GetNumberAsDouble();
+          const long index = std::isfinite(d) && d >= 0 && d < 1e9 ? static_cast<long>(d) : -1;
+          if (key == "node") {
+            if (index >= 0 && static_cast<size_t>(index) < objects.size() && objects[static_cast<size_t>(index)])
+              return FieldValue::ObjectRef(objects[static_cast<size_t>(index)]);
+            Log::Warning("AssetBundle " + bundle.bundleName() + ": reference to node " + std::to_string(index) +
+                         ", which is not part of this object, left empty");
+            return {};
+          }
+          if (key == "material") {
+            if (index >= 0 && static_cast<size_t>(index) < materials.size())
+              return FieldValue::AssetRef(materials[static_cast<size_t>(index)]);
+            return {};
+          }
+          if (key == "mesh") {
+            if (index >= 0 && static_cast<size_t>(index) < meshes.size())
+              return FieldValue::AssetRef(meshes[static_cast<size_t>(index)]);
+            return {};
+          }
+          if (key == "texture") {
+            auto t = TextureOf(static_cast<int>(index));
+            return t ? FieldValue::AssetRef(t) : FieldValue{};
+          }
+        }
+        FieldValue rec = FieldValue::Record();
+        for (const auto& [key, item] : obj) rec.record.emplace_back(key, ToField(item, depth + 1));
+        return rec;
+      }
+      default:
+        return {};
+    }
+  }
+
+  // Creates the objects of the node trees under `parent` (depth first, children in order).
+  void CreateTrees(const std::vector<int>& roots, Transform* parent) {
+    const auto& nodes = parsed.model.nodes;
+    objects.assign(nodes.size(), nullptr);
+    std::vector<bool> seen(nodes.size(), false);
+    struct Item {
+      int node;
+      Transform* parent;
+      int depth;
+    };
+    std::vector<Item> stack;
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back({*it, parent, 0});
+    bool tooDeep = false;
+    while (!stack.empty()) {
+      Item item = stack.back();
+      stack.pop_back();
+      const size_t index = static_cast<size_t>(item.node);
+      if (item.node < 0 || index >= nodes.size() || seen[index]) continue;  // a node has one parent
+      if (item.depth > kMaxNodeDepth) {
+        tooDeep = true;
+        continue;
+      }
+      seen[index] = true;
+      GameObject* go = CreateNode(index, item.parent);
+      objects[index] = go;
+      const auto& children = nodes[index].children;
+      for (auto c = children.rbegin(); c != children.rend(); ++c) stack.push_back({*c, go->transform(), item.depth + 1});
+    }
+    if (tooDeep)
+      Log::Warning("AssetBundle " + bundle.bundleName() + ": nodes nested deeper than " + std::to_string(kMaxNodeDepth) +
+                   " levels were left out");
+  }
+
+  GameObject* CreateNode(size_t index, Transform* parent) {
+    const tinygltf::Node& n = parsed.model.nodes[index];
+    GameObject* go = GameObject::Create(n.name.empty() ? "Node" + std::to_string(index) : n.name, parent);
+    liveObjects.emplace_back(go);
+    Vector3 t, s;
+    Quaternion q;
+    NodePose(n, t, q, s);
+    Transform* tr = go->transform();
+    tr->SetLocalPosition(t);
+    tr->SetLocalRotation(q);
+    tr->SetLocalScale(s);
+    if (const tinygltf::Value* layer = Member(n.extras, "layer"); layer && layer->IsNumber()) {
+      int l = layer->GetNumberAsInt();
+      if (l >= 0 && l < 32) go->layer = l;
+    }
+    if (const tinygltf::Value* tag = Member(n.extras, "tag"); tag && tag->IsString()) go->tag = tag->Get<std::string>();
+    if (const tinygltf::Value* active = Member(n.extras, "active"); active && active->IsBool() && !active->Get<bool>())
+      go->SetActive(false);
+
+    if (n.mesh >= 0 && static_cast<size_t>(n.mesh) < meshes.size()) {
+      const ParsedMesh& pm = parsed.meshes[static_cast<size_t>(n.mesh)];
+      auto* filter = go->AddComponent<MeshFilter>();
+      filter->SetSharedMesh(meshes[static_cast<size_t>(n.mesh)]);
+      auto* renderer = go->AddComponent<MeshRenderer>();
+      std::vector<std::shared_ptr<Material>> slots;
+      for (int mi : pm.materials)
+        slots.push_back(mi >= 0 && static_cast<size_t>(mi) < materials.size() ? materials[static_cast<size_t>(mi)] : defaultMaterial);
+      renderer->SetSharedMaterials(std::move(slots));
+    }
+
+    auto ext = n.extensions.find("KHR_lights_punctual");
+    if (ext != n.extensions.end()) {
+      const tinygltf::Value* li = Member(ext->second, "light");
+      const auto& lights = parsed.model.lights;
+      if (li && li->IsNumber() && li->GetNumberAsInt() >= 0 && static_cast<size_t>(li->GetNumberAsInt()) < lights.size()) {
+        const tinygltf::Light& src = lights[static_cast<size_t>(li->GetNumberAsInt())];
+        auto* light = go->AddComponent<Light>();
+        light->type = src.type == "directional" ? LightType::Directional : src.type == "spot" ? LightType::Spot : LightType::Point;
+        light->color = ColorOf(src.color, Color::white());
+        light->color.a = 1.0f;
+        light->intensity = std::isfinite(src.intensity) ? static_cast<float>(src.intensity) : 1.0f;
+        light->range = std::isfinite(src.range) && src.range > 0 ? static_cast<float>(src.range) : 0.0f;
+        if (light->type == LightType::Spot) {
+          // glTF cones are half angles in radians; spot angles are full cones in degrees.
+          light->spotAngle = static_cast<float>(2.0 * src.spot.outerConeAngle) * Mathf::Rad2Deg;
+          light->innerSpotAngle = static_cast<float>(2.0 * src.spot.innerConeAngle) * Mathf::Rad2Deg;
+        }
+      }
+    }
+    return go;
+  }
+
+  // Components named in extras, then their fields.
+  void AttachComponents() {
+    struct Pending {
+      Ref<Component> component;
+      const tinygltf::Value* item;
+    };
+    std::vector<Pending> pending;
+    const auto& nodes = parsed.model.nodes;
+    for (size_t i = 0; i < objects.size(); ++i) {
+      GameObject* go = objects[i];
+      if (!go) continue;
+      const tinygltf::Value* list = Member(nodes[i].extras, "components");
+      if (!list || !list->IsArray()) continue;
+      for (const auto& item : list->Get<tinygltf::Value::Array>()) {
+        const tinygltf::Value* type = Member(item, "type");
+        if (!type || !type->IsString()) {
+          Log::Warning("AssetBundle " + bundle.bundleName() + ": a component on '" + go->name + "' has no type and was skipped");
+          continue;
+        }
+        const std::string& typeName = type->Get<std::string>();
+        std::unique_ptr<Component> made = typeName == "Transform" ? nullptr : ComponentRegistry::Create(typeName);
+        if (!made) {
+          Log::Warning("AssetBundle " + bundle.bundleName() + ": unknown component type '" + typeName + "' on '" + go->name +
+                       "' was skipped");
+          continue;
+        }
+        const tinygltf::Value* enabled = Member(item, "enabled");
+        if (enabled && enabled->IsBool()) made->SetEnabled(enabled->Get<bool>());
+        Component* c = go->AddComponent(std::move(made));
+        pending.push_back({Ref<Component>(c), &item});
+      }
+    }
+    // Fields are read once every node's components exist, so references between nodes resolve.
+    for (auto& p : pending) {
+      Component* c = p.component.get();
+      if (!c) continue;
+      FieldValue fields = ToField(*p.item, 0);
+      Fields loader = Fields::Loader(fields);
+      c->VisitFields(loader);
+    }
+  }
+};
+
+std::shared_ptr<Material> MakeMaterial(const tinygltf::Material& src, size_t index,
+                                       const std::function<std::shared_ptr<Texture2D>(int)>& texture) {
+  std::string shader = Shaders::kStandard;
+  if (const tinygltf::Value* s = Member(src.extras, "shader"); s && s->IsString()) {
+    const std::string& name = s->Get<std::string>();
+    if (name == Shaders::kCarPaint || name == Shaders::kGlass || name == Shaders::kUnlit || name == Shaders::kStandard)
+      shader = name;
+    else
+      Log::Warning("Material '" + src.name + "' asks for the unknown shader '" + name + "'; the standard shader is used");
+  }
+  if (src.extensions.count("KHR_materials_unlit")) shader = Shaders::kUnlit;
+  auto m = std::make_shared<Material>(shader);
+  m->name = src.name.empty() ? "Material" + std::to_string(index) : src.name;
+  const auto& pbr = src.pbrMetallicRoughness;
+  m->SetColor(MaterialProps::kColor, ColorOf(pbr.baseColorFactor, Color::white()));
+  if (auto t = texture(pbr.baseColorTexture.index)) m->SetTexture(MaterialProps::kMainTex, t);
+  m->SetFloat(MaterialProps::kMetallic, std::isfinite(pbr.metallicFactor) ? static_cast<float>(pbr.metallicFactor) : 1.0f);
+  m->SetFloat(MaterialProps::kRoughness, std::isfinite(pbr.roughnessFactor) ? static_cast<float>(pbr.roughnessFactor) : 1.0f);
+  if (auto t = texture(pbr.metallicRoughnessTexture.index)) m->SetTexture(MaterialProps::kMetallicRoughnessMap, t);
+  if (auto t = texture(src.normalTexture.index)) {
+    m->SetTexture(MaterialProps::kNormalMap, t);
+    m->SetFloat(MaterialProps::kNormalScale, std::isfinite(src.normalTexture.scale) ? static_cast<float>(src.normalTexture.scale) : 1.0f);
+  }
+  if (auto t = texture(src.occlusionTexture.index)) m->SetTexture(MaterialProps::kOcclusionMap, t);
+  Color emissive = ColorOf(src.emissiveFactor, Color::black());
+  auto strength = src.extensions.find("KHR_materials_emissive_strength");
+  if (strength != src.extensions.end()) {
+    float k = NumberOf(Member(strength->second, "emissiveStrength"), 1.0f);
+    emissive = {emissive.r * k, emissive.g * k, emissive.b * k, 1.0f};
+  }
+  emissive.a = 1.0f;
+  m->SetColor(MaterialProps::kEmissionColor, emissive);
+  if (auto t = texture(src.emissiveTexture.index)) m->SetTexture(MaterialProps::kEmissionMap, t);
+  auto cc = src.extensions.find("KHR_materials_clearcoat");
+  if (cc != src.extensions.end()) {
+    m->SetFloat(MaterialProps::kClearCoat, NumberOf(Member(cc->second, "clearcoatFactor"), 0.0f));
+    m->SetFloat(MaterialProps::kClearCoatRoughness, NumberOf(Member(cc->second, "clearcoatRoughnessFactor"), 0.0f));
+  } else if (shader == Shaders::kCarPaint) {
+    m->SetFloat(MaterialProps::kClearCoat, 1.0f);
+    m->SetFloat(MaterialProps::kClearCoatRoughness, 0.03f);
+  }
+  if (src.alphaMode == "BLEND") {
+    m->SetAlphaMode(AlphaMode::Blend);
+    m->SetRenderQueue(RenderQueue::kTransparent);
+    m->SetInt(MaterialProps::kZWrite, 0);
+  } else if (src.alphaMode == "MASK") {
+    m->SetAlphaMode(AlphaMode::Mask);
+    m->SetRenderQueue(RenderQueue::kAlphaTest);
+    m->SetFloat(MaterialProps::kCutoff, std::isfinite(src.alphaCutoff) ? static_cast<float>(src.alphaCutoff) : 0.5f);
+    m->SetInt(MaterialProps::kZWrite, 1);
+  } else {
+    m->SetInt(MaterialProps::kZWrite, 1);
+  }
+  if (shader == Shaders::kGlass && src.alphaMode != "BLEND") {
+    m->SetAlphaMode(AlphaMode::Blend);
+    m->SetRenderQueue(RenderQueue::kTransparent);
+    m->SetInt(MaterialProps::kZWrite, 0);
+  }
+  m->SetDoubleSided(src.doubleSided);
+  m->SetInt(MaterialProps::kCull, src.doubleSided ? 0 : 2);
+  return m;
+}
+
+}  // namespace
+
+// ---- the handle ------------------------------------------------------------------------------
+
+AssetBundle::AssetBundle() = default;
+AssetBundle::~AssetBundle() {
+  if (holder_) Object::DestroyImmediate(holder_.get());
+}
+
+void AssetBundle::BuildFrom(const std::shared_ptr<ParsedBundle>& parsed) {
+  parsed_ = parsed;
+  bundleName_ = parsed->name;
+  if (!parsed->ok) {
+    error_ = parsed->error;
+    return;
+  }
+  for (const auto& w : parsed->warnings) Log::Warning("AssetBundle " + bundleName_ + ": " + w);
+  const tinygltf::Model& m = parsed->model;
+
+  // Textures, one per image; sampling from the first texture that uses it.
+  std::vector<bool> linear(parsed->images.size(), false);
+  auto markLinear = [&](int textureIndex) {
+    if (textureIndex < 0 || static_cast<size_t>(textureIndex) >= m.textures.size()) return;
+    int src = m.textures[static_cast<size_t>(textureIndex)].source;
+    if (src >= 0 && static_cast<size_t>(src) < linear.size()) linear[static_cast<size_t>(src)] = true;
+  };
+  for (const auto& mat : m.materials) {
+    markLinear(mat.normalTexture.index);
+    markLinear(mat.occlusionTexture.index);
+    markLinear(mat.pbrMetallicRoughness.metallicRoughnessTexture.index);
+  }
+  textures_.resize(parsed->images.size());
+  for (size_t i = 0; i < parsed->images.size(); ++i) {
+    ParsedImage& img = parsed->images[i];
+    auto t = std::make_shared<Texture2D>();
+    t->name = m.images[i].name.empty() ? "Texture" + std::to_string(i) : m.images[i].name;
+    if (img.ok) t->SetPixelData(img.width, img.height, std::move(img.rgba));
+    t->sRGB = !linear[i];
+    textures_[i] = t;
+  }
+  for (const auto& tex : m.textures) {
+    if (tex.source < 0 || static_cast<size_t>(tex.source) >= textures_.size()) continue;
+    if (tex.sampler < 0 || static_cast<size_t>(tex.sampler) >= m.samplers.size()) continue;
+    const tinygltf::Sampler& s = m.samplers[static_cast<size_t>(tex.sampler)];
+    Texture2D& t = *textures_[static_cast<size_t>(tex.source)];
+    t.wrapMode = s.wrapS == TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE ? TextureWrapMode::Clamp
+                 : s.wrapS == TINYGLTF_TEXTURE_WRAP_MIRRORED_REPEAT ? TextureWrapMode::Mirror
+                                                                     : TextureWrapMode::Repeat;
+    t.filterMode = s.magFilter == TINYGLTF_TEXTURE_FILTER_NEAREST ? FilterMode::Point
+                   : s.minFilter == TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR ? FilterMode::Trilinear
+                                                                                 : FilterMode::Bilinear;
+    t.SetMipmaps(s.minFilter == -1 || s.minFilter >= TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_NEAREST);
+  }
+  auto textureOf = [&](int textureIndex) -> std::shared_ptr<Texture2D> {
+    if (textureIndex < 0 || static_cast<size_t>(textureIndex) >= m.textures.size()) return nullptr;
+    int src = m.textures[static_cast<size_t>(textureIndex)].source;
+    return src >= 0 && static_cast<size_t>(src) < textures_.size() ? textures_[static_cast<size_t>(src)] : nullptr;
+  };
+
+  // Every material, also those no mesh uses (paint jobs refer to them).
+  for (size_t i = 0; i < m.materials.size(); ++i) materials_.push_back(MakeMaterial(m.materials[i], i, textureOf));
+  defaultMaterial_ = std::make_shared<Material>(Shaders::kStandard);
+  defaultMaterial_->name = "Default-Material";
+
+  for (ParsedMesh& pm : parsed->meshes) {
+    auto mesh = std::make_shared<Mesh>(pm.name);
+    mesh->SetVertices(std::move(pm.positions));
+    mesh->SetUVs(std::move(pm.uvs));
+    if (!pm.tangents.empty()) mesh->SetTangents(std::move(pm.tangents));
+    mesh->SetIndices(std::move(pm.indices), std::move(pm.subMeshes));
+    if (pm.computeNormals) mesh->RecalculateNormals();
+    else mesh->SetNormals(std::move(pm.normals));
+    meshes_.push_back(std::move(mesh));
+  }
+
+  kind_ = parsed->kind;
+  valid_ = true;
+  if (kind_ == BundleKind::Object) {
+    const auto& roots = parsed->sceneRoots.empty() ? std::vector<int>{} : parsed->sceneRoots[static_cast<size_t>(parsed->defaultScene)];
+    if (roots.empty()) {
+      Log::Warning("AssetBundle " + bundleName_ + ": the object bundle has no root node");
+      return;
+    }
+    if (roots.size() > 1)
+      Log::Warning("AssetBundle " + bundleName_ + ": the object bundle has " + std::to_string(roots.size()) +
+                   " root nodes; the first is its template");
+    holderScene_ = std::make_unique<Scene>("AssetBundle " + bundleName_);
+    Scene* previous = runtime::BuildTarget();
+    runtime::SetBuildTarget(holderScene_.get());
+    AwakeBatch batch;
+    GameObject* holder = GameObject::Create("AssetBundle " + bundleName_);
+    holder->SetActive(false);
+    runtime::SetBuildTarget(previous);
+    holder_.Reset(holder);
+    NodeBuild build{*parsed, *this, meshes_, materials_, textures_, defaultMaterial_, {}, {}};
+    build.CreateTrees({roots.front()}, holder->transform());
+    build.AttachComponents();
+    templateRoot_.Reset(build.objects[static_cast<size_t>(roots.front())]);
+    return;
+  }
+
+  // Scene bundles: each scene loads through the scene manager under its path.
+  for (size_t s = 0; s < parsed->sceneRoots.size(); ++s) {
+    std::string path = parsed->sceneNames[s];
+    if (path.empty()) path = parsed->sceneRoots.size() == 1 ? bundleName_ : bundleName_ + "_" + std::to_string(s);
+    while (std::find(scenePaths_.begin(), scenePaths_.end(), path) != scenePaths_.end()) path += "_" + std::to_string(s);
+    scenePaths_.push_back(path);
+  }
+}
+
+void AssetBundle::BuildScene(Scene&, int sceneIndex) {
+  if (!parsed_ || sceneIndex < 0 || static_cast<size_t>(sceneIndex) >= parsed_->sceneRoots.size()) return;
+  NodeBuild build{*parsed_, *this, meshes_, materials_, textures_, defaultMaterial_, {}, {}};
+  build.CreateTrees(parsed_->sceneRoots[static_cast<size_t>(sceneIndex)], nullptr);
+  build.AttachComponents();
+}
+
+AssetBundle* AssetBundle::Finish(std::unique_ptr<AssetBundle> bundle) {
+  InstallResetHook();
+  PurgeRetired(false);
+  auto& st = State();
+  if (!bundle->valid_) {
+    Log::Error("Failed to read data for the AssetBundle '" + bundle->path_ + "': " + bundle->error_);
+  } else {
+    for (const auto& other : st.loaded) {
+      if (other->valid_ && other->bundleName_ == bundle->bundleName_) {
+        std::string path = bundle->path_;
+        std::string name = bundle->bundleName_;
+        bundle = std::unique_ptr<AssetBundle>(new AssetBundle());
+        bundle->path_ = path;
+        bundle->bundleName_ = name;
+        bundle->error_ = "another AssetBundle with the same files is already loaded";
+        Log::Error("The AssetBundle '" + path + "' can't be loaded because another AssetBundle with the same files is already loaded.");
+        break;
+      }
+    }
+  }
+  AssetBundle* raw = bundle.get();
+  if (raw->valid_ && raw->kind_ == BundleKind::Scene) {
+    for (size_t i = 0; i < raw->scenePaths_.size(); ++i) {
+      const std::string& path = raw->scenePaths_[i];
+      if (SceneManager::HasBuilder(path))
+        Log::Warning("AssetBundle " + raw->bundleName_ + ": scene '" + path + "' replaces a scene of the same name");
+      Ref<AssetBundle> self(raw);
+      const int index = static_cast<int>(i);
+      SceneManager::RegisterBuilder(path, [self, index, path](Scene& scene) {
+        AssetBundle* b = self.get();
+        if (!b) return;
+        b->BuildScene(scene, index);
+        if (std::find(b->builtScenes_.begin(), b->builtScenes_.end(), path) == b->builtScenes_.end())
+          b->builtScenes_.push_back(path);
+      });
+    }
+  }
+  st.loaded.push_back(std::move(bundle));
+  return raw;
+}
+
+AssetBundle* AssetBundle::LoadFromFile(const std::string& path) {
+  std::unique_ptr<AssetBundle> b(new AssetBundle());
+  b->path_ = path;
+  b->BuildFrom(ParseBundleFile(path));
+  return Finish(std::move(b));
+}
+
+AssetBundle* AssetBundle::LoadFromMemory(const std::vector<uint8_t>& bytes, const std::string& label) {
+  std::unique_ptr<AssetBundle> b(new AssetBundle());
+  b->path_ = label;
+  b->BuildFrom(ParseBundle(bytes.data(), bytes.size(), label));
+  return Finish(std::move(b));
+}
+
+Async<AssetBundle*> AssetBundle::LoadFromFileAsync(const std::string& path) {
+  Async<AssetBundle*> result;
+  Workers::Run([path, result] {
+    std::shared_ptr<ParsedBundle> parsed = ParseBundleFile(path);
+    MainThread::Post([path, parsed, result]() mutable {
+      std::unique_ptr<AssetBundle> b(new AssetBundle());
+      b->path_ = path;
+      b->BuildFrom(parsed);
+      result.Resolve(Finish(std::move(b)));
+    });
+  });
+  return result;
+}
+
+std::vector<AssetBundle*> AssetBundle::GetAllLoadedAssetBundles() {
+  std::vector<AssetBundle*> out;
+  for (const auto& b : State().loaded) out.push_back(b.get());
+  return out;
+}
+
+bool AssetBundle::IsLoaded(const AssetBundle* bundle) {
+  if (!bundle) return false;
+  for (const auto& b : State().loaded)
+    if (b.get() == bundle) return true;
+  return false;
+}
+
+void AssetBundle::UnloadAllAssetBundles(bool unloadAllLoadedObjects) {
+  std::vector<AssetBundle*> all = GetAllLoadedAssetBundles();
+  for (AssetBundle* b : all) b->Unload(unloadAllLoadedObjects);
+}
+
+std::vector<std::shared_ptr<Asset>> AssetBundle::LoadAllAssets() const {
+  std::vector<std::shared_ptr<Asset>> out;
+  for (const auto& m : meshes_) out.push_back(m);
+  for (const auto& m : materials_) out.push_back(m);
+  for (const auto& t : textures_) out.push_back(t);
+  return out;
+}
+
+Async<AssetBundleRequest> AssetBundle::LoadAllAssetsAsync() const {
+  Async<AssetBundleRequest> result;
+  Ref<AssetBundle> self(const_cast<AssetBundle*>(this));
+  MainThread::Post([self, result]() mutable {
+    AssetBundleRequest request;
+    if (AssetBundle* b = self.get()) {
+      request.asset = b->templateRoot_;
+      request.allAssets = b->LoadAllAssets();
+    }
+    result.Resolve(std::move(request));
+  });
+  return result;
+}
+
+GameObject* AssetBundle::InstantiateMain(Transform* parent) {
+  GameObject* tmpl = templateRoot_.get();
+  if (!tmpl) return nullptr;
+  GameObject* copy = Object::Instantiate(tmpl, parent);
+  if (copy) copies_.emplace_back(copy);
+  return copy;
+}
+
+void AssetBundle::Unload(bool unloadAllLoadedObjects) {
+  if (unloaded_) return;
+  unloaded_ = true;
+  auto& st = State();
+  for (const auto& path : scenePaths_) SceneManager::UnregisterBuilder(path);
+  if (holder_) Object::DestroyImmediate(holder_.get());
+  if (unloadAllLoadedObjects) {
+    for (auto& c : copies_)
+      if (GameObject* go = c.get()) Object::DestroyImmediate(go);
+    for (const auto& name : builtScenes_)
+      if (Scene* s = SceneManager::GetSceneByName(name)) SceneManager::UnloadSceneAsync(s);
+  } else {
+    // Objects made from the bundle keep what they use until a sweep finds it unused.
+    for (auto& a : LoadAllAssets()) st.retained.push_back(std::move(a));
+    st.retained.push_back(defaultMaterial_);
+  }
+  meshes_.clear();
+  materials_.clear();
+  textures_.clear();
+  defaultMaterial_.reset();
+  copies_.clear();
+  parsed_.reset();
+  holderScene_.reset();
+  MarkDead();
+  for (auto it = st.loaded.begin(); it != st.loaded.end(); ++it) {
+    if (it->get() == this) {
+      st.retired.emplace_back(Player::frameCount(), std::move(*it));
+      st.loaded.erase(it);
+      break;
+    }
+  }
+}
+
+// ---- sweep -----------------------------------------------------------------------------------
+
+size_t Resources::UnloadUnusedAssetsNow() {
+  auto& retained = State().retained;
+  size_t released = 0;
+  // Materials hold textures: repeat until a pass frees nothing.
+  for (bool again = true; again;) {
+    again = false;
+    for (auto it = retained.begin(); it != retained.end();) {
+      if (!*it || it->use_count() == 1) {
+        if (*it) ++released;
+        it = retained.erase(it);
+        again = true;
+      } else {
+        ++it;
+      }
+    }
+  }
+  return released;
+}
+
+Async<size_t> Resources::UnloadUnusedAssets() {
+  Async<size_t> result;
+  MainThread::Post([result]() mutable { result.Resolve(UnloadUnusedAssetsNow()); });
+  return result;
+}
+
+size_t Resources::RetainedAssetCount() { return State().retained.size(); }
+
+}  // namespace engine

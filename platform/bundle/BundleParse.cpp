@@ -1,0 +1,440 @@
+#include "platform/bundle/BundleParse.h"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "platform/render/Texture.h"
+
+namespace engine {
+
+namespace {
+
+constexpr uint32_t kGlbMagic = 0x46546C67;  // "glTF"
+constexpr uint32_t kChunkJson = 0x4E4F534A;
+constexpr uint32_t kChunkBin = 0x004E4942;
+constexpr int kMaxJsonDepth = 256;
+
+uint32_t ReadU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Checks the container before the JSON reader sees it: header, chunk sizes, nesting depth.
+bool CheckContainer(const uint8_t* data, size_t size, std::string& error) {
+  if (size < 20) {
+    error = "file too short for a binary glTF header";
+    return false;
+  }
+  if (ReadU32(data) != kGlbMagic) {
+    error = "not a binary glTF file";
+    return false;
+  }
+  if (ReadU32(data + 4) != 2) {
+    error = "unsupported binary glTF version " + std::to_string(ReadU32(data + 4));
+    return false;
+  }
+  const uint64_t total = ReadU32(data + 8);
+  if (total > size || total < 20) {
+    error = "declared length " + std::to_string(total) + " does not match the file's " + std::to_string(size) + " bytes";
+    return false;
+  }
+  const uint64_t jsonLength = ReadU32(data + 12);
+  if (ReadU32(data + 16) != kChunkJson || 20 + jsonLength > total || jsonLength == 0) {
+    error = "first chunk is not a complete JSON chunk";
+    return false;
+  }
+  uint64_t next = 20 + jsonLength;
+  if (next < total) {
+    if (next + 8 > total) {
+      error = "truncated binary chunk header";
+      return false;
+    }
+    const uint64_t binLength = ReadU32(data + next);
+    if (ReadU32(data + next + 4) != kChunkBin || next + 8 + binLength > total) {
+      error = "binary chunk is truncated or of an unknown type";
+      return false;
+    }
+  }
+  // Deeply nested JSON would recurse the document reader: refuse it up front.
+  int depth = 0;
+  bool inString = false, escaped = false;
+  for (const uint8_t* p = data + 20; p < data + 20 + jsonLength; ++p) {
+    const char c = static_cast<char>(*p);
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') inString = true;
+    else if (c == '{' || c == '[') {
+      if (++depth > kMaxJsonDepth) {
+        error = "JSON nested too deeply";
+        return false;
+      }
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+// Images stay encoded while the document is read; they are decoded afterwards.
+bool KeepImageBytes(tinygltf::Image* image, const int, std::string*, std::string*, int, int, const unsigned char* bytes,
+                    int size, void*) {
+  if (!image || !bytes || size <= 0) return false;
+  image->image.assign(bytes, bytes + size);
+  image->width = 0;
+  image->height = 0;
+  image->component = 0;
+  return true;
+}
+
+// A bundle is one self-contained file: references to outside files are not followed.
+bool NoFileExists(const std::string&, void*) { return false; }
+std::string NoExpand(const std::string& path, void*) { return path; }
+bool NoRead(std::vector<unsigned char>*, std::string* err, const std::string& path, void*) {
+  if (err) *err += "external file '" + path + "' is not read from a bundle\n";
+  return false;
+}
+bool NoWrite(std::string*, const std::string&, const std::vector<unsigned char>&, void*) { return false; }
+
+// ---- accessors -------------------------------------------------------------------------------
+
+struct View {
+  const uint8_t* base = nullptr;
+  size_t stride = 0;
+  size_t count = 0;
+  int componentType = 0;
+  int components = 0;
+  bool normalized = false;
+};
+
+bool OpenAccessor(const tinygltf::Model& m, int index, View& out, std::string& why) {
+  if (index < 0 || static_cast<size_t>(index) >= m.accessors.size()) {
+    why = "accessor " + std::to_string(index) + " does not exist";
+    return false;
+  }
+  const tinygltf::Accessor& a = m.accessors[static_cast<size_t>(index)];
+  if (a.sparse.isSparse) {
+    why = "sparse accessors are not supported";
+    return false;
+  }
+  const int compSize = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType));
+  const int comps = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type));
+  if (compSize <= 0 || comps <= 0) {
+    why = "accessor " + std::to_string(index) + " has an unknown component type";
+    return false;
+  }
+  if (a.bufferView < 0 || static_cast<size_t>(a.bufferView) >= m.bufferViews.size()) {
+    why = "accessor " + std::to_string(index) + " has no buffer view";
+    return false;
+  }
+  const tinygltf::BufferView& v = m.bufferViews[static_cast<size_t>(a.bufferView)];
+  if (v.buffer < 0 || static_cast<size_t>(v.buffer) >= m.buffers.size()) {
+    why = "buffer view " + std::to_string(a.bufferView) + " has no buffer";
+    return false;
+  }
+  const auto& data = m.buffers[static_cast<size_t>(v.buffer)].data;
+  const uint64_t elem = static_cast<uint64_t>(compSize) * static_cast<uint64_t>(comps);
+  const uint64_t stride = v.byteStride ? static_cast<uint64_t>(v.byteStride) : elem;
+  const uint64_t viewStart = v.byteOffset, viewLength = v.byteLength;
+  if (stride < elem || viewStart > data.size() || viewLength > data.size() - viewStart) {
+    why = "buffer view " + std::to_string(a.bufferView) + " lies outside its buffer";
+    return false;
+  }
+  const uint64_t count = a.count;
+  if (count > 0) {
+    const uint64_t start = a.byteOffset;
+    if (start > viewLength || count - 1 > (viewLength - start) / stride ||
+        start + (count - 1) * stride + elem > viewLength) {
+      why = "accessor " + std::to_string(index) + " reads past its buffer view";
+      return false;
+    }
+  }
+  out.base = data.data() + viewStart + a.byteOffset;
+  out.stride = static_cast<size_t>(stride);
+  out.count = static_cast<size_t>(count);
+  out.componentType = a.componentType;
+  out.components = comps;
+  out.normalized = a.normalized;
+  return true;
+}
+
+float Component(const View& v, size_t i, int c) {
+  const uint8_t* p = v.base + i * v.stride;
+  switch (v.componentType) {
+    case TINYGLTF_COMPONENT_TYPE_FLOAT: {
+      float f;
+      std::memcpy(&f, p + c * 4, 4);
+      return std::isfinite(f) ? f : 0.0f;
+    }
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: {
+      float f = p[c];
+      return v.normalized ? f / 255.0f : f;
+    }
+    case TINYGLTF_COMPONENT_TYPE_BYTE: {
+      float f = static_cast<int8_t>(p[c]);
+      return v.normalized ? std::max(f / 127.0f, -1.0f) : f;
+    }
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+      uint16_t s;
+      std::memcpy(&s, p + c * 2, 2);
+      return v.normalized ? s / 65535.0f : static_cast<float>(s);
+    }
+    case TINYGLTF_COMPONENT_TYPE_SHORT: {
+      int16_t s;
+      std::memcpy(&s, p + c * 2, 2);
+      return v.normalized ? std::max(s / 32767.0f, -1.0f) : static_cast<float>(s);
+    }
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: {
+      uint32_t u;
+      std::memcpy(&u, p + c * 4, 4);
+      return static_cast<float>(u);
+    }
+    default:
+      return 0.0f;
+  }
+}
+
+bool ReadIndices(const View& v, std::vector<uint32_t>& out) {
+  if (v.components != 1) return false;
+  out.resize(v.count);
+  for (size_t i = 0; i < v.count; ++i) {
+    const uint8_t* p = v.base + i * v.stride;
+    switch (v.componentType) {
+      case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+        out[i] = p[0];
+        break;
+      case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+        uint16_t s;
+        std::memcpy(&s, p, 2);
+        out[i] = s;
+        break;
+      }
+      case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+        std::memcpy(&out[i], p, 4);
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+int Attribute(const tinygltf::Primitive& p, const char* name) {
+  auto it = p.attributes.find(name);
+  return it == p.attributes.end() ? -1 : it->second;
+}
+
+// One engine mesh per glTF mesh: primitives become sub-meshes over shared vertex streams.
+void ParseMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, size_t meshIndex, ParsedMesh& out,
+               std::vector<std::string>& warnings) {
+  out.name = src.name.empty() ? "Mesh" + std::to_string(meshIndex) : src.name;
+  bool allTangents = true;
+  for (size_t pi = 0; pi < src.primitives.size(); ++pi) {
+    const tinygltf::Primitive& prim = src.primitives[pi];
+    const std::string where = "mesh '" + out.name + "' primitive " + std::to_string(pi);
+    if (prim.mode != -1 && prim.mode != TINYGLTF_MODE_TRIANGLES) {
+      warnings.push_back(where + ": only triangle lists are read, skipped");
+      continue;
+    }
+    std::string why;
+    View pos;
+    if (!OpenAccessor(m, Attribute(prim, "POSITION"), pos, why) || pos.components != 3) {
+      warnings.push_back(where + ": no usable positions (" + (why.empty() ? "not three components" : why) + "), skipped");
+      continue;
+    }
+    View nrm, uv, tan;
+    why.clear();
+    const bool hasNormals = Attribute(prim, "NORMAL") >= 0 && OpenAccessor(m, Attribute(prim, "NORMAL"), nrm, why) &&
+                            nrm.components == 3 && nrm.count == pos.count;
+    const bool hasUv = Attribute(prim, "TEXCOORD_0") >= 0 && OpenAccessor(m, Attribute(prim, "TEXCOORD_0"), uv, why) &&
+                       uv.components == 2 && uv.count == pos.count;
+    const bool hasTangents = Attribute(prim, "TANGENT") >= 0 && OpenAccessor(m, Attribute(prim, "TANGENT"), tan, why) &&
+                             tan.components == 4 && tan.count == pos.count;
+    if (!why.empty()) warnings.push_back(where + ": " + why);
+    std::vector<uint32_t> idx;
+    if (prim.indices >= 0) {
+      View iv;
+      if (!OpenAccessor(m, prim.indices, iv, why) || !ReadIndices(iv, idx)) {
+        warnings.push_back(where + ": unreadable indices (" + why + "), skipped");
+        continue;
+      }
+    } else {
+      idx.resize(pos.count);
+      for (size_t i = 0; i < pos.count; ++i) idx[i] = static_cast<uint32_t>(i);
+    }
+    idx.resize(idx.size() / 3 * 3);
+    bool inRange = true;
+    for (uint32_t i : idx)
+      if (i >= pos.count) inRange = false;
+    if (!inRange) {
+      warnings.push_back(where + ": indices past the vertex count, skipped");
+      continue;
+    }
+    if (out.positions.size() + pos.count > std::numeric_limits<uint32_t>::max()) break;
+    const uint32_t base = static_cast<uint32_t>(out.positions.size());
+    // glTF is right-handed: mirror z into the engine's left-handed frame.
+    for (size_t i = 0; i < pos.count; ++i)
+      out.positions.push_back({Component(pos, i, 0), Component(pos, i, 1), -Component(pos, i, 2)});
+    if (hasNormals) {
+      for (size_t i = 0; i < nrm.count; ++i)
+        out.normals.push_back(Vector3{Component(nrm, i, 0), Component(nrm, i, 1), -Component(nrm, i, 2)}.normalized());
+    } else {
+      out.normals.resize(out.positions.size());
+      out.computeNormals = true;
+    }
+    if (hasUv) {
+      for (size_t i = 0; i < uv.count; ++i) out.uvs.push_back({Component(uv, i, 0), Component(uv, i, 1)});
+    } else {
+      out.uvs.resize(out.positions.size());
+    }
+    if (hasTangents) {
+      for (size_t i = 0; i < tan.count; ++i)
+        out.tangents.push_back({Component(tan, i, 0), Component(tan, i, 1), -Component(tan, i, 2), -Component(tan, i, 3)});
+    } else {
+      allTangents = false;
+      out.tangents.resize(out.positions.size());
+    }
+    SubMesh sub{static_cast<uint32_t>(out.indices.size()), static_cast<uint32_t>(idx.size())};
+    // Mirroring turns the winding over: each triangle is read in reverse.
+    for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+      out.indices.push_back(base + idx[i]);
+      out.indices.push_back(base + idx[i + 2]);
+      out.indices.push_back(base + idx[i + 1]);
+    }
+    out.subMeshes.push_back(sub);
+    out.materials.push_back(prim.material >= 0 && static_cast<size_t>(prim.material) < m.materials.size() ? prim.material
+                                                                                                            : -1);
+  }
+  if (!allTangents) out.tangents.clear();
+}
+
+std::string FileStem(const std::string& label) {
+  std::string stem = std::filesystem::path(label).filename().string();
+  return stem.empty() ? label : stem;
+}
+
+}  // namespace
+
+std::shared_ptr<ParsedBundle> ParseBundle(const uint8_t* data, size_t size, const std::string& label) {
+  auto out = std::make_shared<ParsedBundle>();
+  out->label = label;
+  out->name = FileStem(label);
+  if (!data || !CheckContainer(data, size, out->error)) return out;
+  try {
+    tinygltf::TinyGLTF reader;
+    reader.SetImageLoader(&KeepImageBytes, nullptr);
+    reader.SetFsCallbacks({&NoFileExists, &NoExpand, &NoRead, &NoWrite, nullptr});
+    std::string err, warn;
+    const unsigned int length = ReadU32(data + 8);
+    if (!reader.LoadBinaryFromMemory(&out->model, &err, &warn, data, length, "")) {
+      while (!err.empty() && (err.back() == '\n' || err.back() == '\r')) err.pop_back();
+      out->error = err.empty() ? "the glTF document could not be read" : err;
+      return out;
+    }
+  } catch (const std::exception& e) {
+    out->error = std::string("the glTF document could not be read: ") + e.what();
+    return out;
+  } catch (...) {
+    out->error = "the glTF document could not be read";
+    return out;
+  }
+  tinygltf::Model& m = out->model;
+
+  // Bundle description.
+  const tinygltf::Value& extras = m.asset.extras;
+  bool described = false;
+  if (extras.IsObject()) {
+    const auto& obj = extras.Get<tinygltf::Value::Object>();
+    auto b = obj.find("bundle");
+    if (b != obj.end() && b->second.IsObject()) {
+      const auto& desc = b->second.Get<tinygltf::Value::Object>();
+      auto kind = desc.find("kind");
+      if (kind != desc.end() && kind->second.IsString()) {
+        const std::string& k = kind->second.Get<std::string>();
+        if (k == "scene") out->kind = BundleKind::Scene;
+        else if (k == "object") out->kind = BundleKind::Object;
+        else out->warnings.push_back("unknown bundle kind '" + k + "'");
+        described = out->kind != BundleKind::None;
+      }
+      auto name = desc.find("name");
+      if (name != desc.end() && name->second.IsString() && !name->second.Get<std::string>().empty())
+        out->name = name->second.Get<std::string>();
+    }
+  }
+
+  // Scenes and their valid root nodes.
+  const size_t nodeCount = m.nodes.size();
+  for (size_t s = 0; s < m.scenes.size(); ++s) {
+    std::vector<int> roots;
+    for (int n : m.scenes[s].nodes)
+      if (n >= 0 && static_cast<size_t>(n) < nodeCount) roots.push_back(n);
+    out->sceneRoots.push_back(std::move(roots));
+    out->sceneNames.push_back(m.scenes[s].name);
+  }
+  if (m.scenes.empty() && nodeCount > 0) {
+    // No scene list: every node that is nobody's child is a root.
+    std::vector<bool> isChild(nodeCount, false);
+    for (const auto& n : m.nodes)
+      for (int c : n.children)
+        if (c >= 0 && static_cast<size_t>(c) < nodeCount) isChild[static_cast<size_t>(c)] = true;
+    std::vector<int> roots;
+    for (size_t i = 0; i < nodeCount; ++i)
+      if (!isChild[i]) roots.push_back(static_cast<int>(i));
+    out->sceneRoots.push_back(std::move(roots));
+    out->sceneNames.emplace_back();
+  }
+  out->defaultScene = m.defaultScene >= 0 && static_cast<size_t>(m.defaultScene) < out->sceneRoots.size() ? m.defaultScene : 0;
+  if (!described) {
+    const bool single = !out->sceneRoots.empty() && out->sceneRoots[static_cast<size_t>(out->defaultScene)].size() == 1 &&
+                        out->sceneRoots.size() == 1;
+    out->kind = single ? BundleKind::Object : BundleKind::Scene;
+    out->warnings.push_back(std::string("no bundle description; read as ") + (single ? "an object" : "a scene") + " bundle");
+  }
+
+  // Images.
+  out->images.resize(m.images.size());
+  for (size_t i = 0; i < m.images.size(); ++i) {
+    tinygltf::Image& img = m.images[i];
+    ParsedImage& pi = out->images[i];
+    if (!img.image.empty()) {
+      pi.ok = DecodeImage(img.image.data(), img.image.size(), pi.width, pi.height, pi.rgba);
+      if (!pi.ok) out->warnings.push_back("image " + std::to_string(i) + " '" + img.name + "' could not be decoded");
+    } else {
+      out->warnings.push_back("image " + std::to_string(i) + " '" + img.name + "' has no data");
+    }
+    img.image.clear();
+    img.image.shrink_to_fit();
+  }
+
+  // Meshes.
+  out->meshes.resize(m.meshes.size());
+  for (size_t i = 0; i < m.meshes.size(); ++i) ParseMesh(m, m.meshes[i], i, out->meshes[i], out->warnings);
+  // The vertex data now lives in the parsed meshes.
+  for (auto& b : m.buffers) {
+    b.data.clear();
+    b.data.shrink_to_fit();
+  }
+  out->ok = true;
+  return out;
+}
+
+std::shared_ptr<ParsedBundle> ParseBundleFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    auto out = std::make_shared<ParsedBundle>();
+    out->label = path;
+    out->name = FileStem(path);
+    out->error = "the file cannot be opened";
+    return out;
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return ParseBundle(bytes.data(), bytes.size(), path);
+}
+
+}  // namespace engine
