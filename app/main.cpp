@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/Scenes.h"
+#include "app/Script.h"
 #include "core/Deployment.h"
 #include "net/CacheManager.h"
 #include "platform/core/Log.h"
@@ -27,9 +28,10 @@ struct Options {
   double quitAfter = -1;
   std::string settingsFile;
   std::string logFile;
+  std::string scriptFile;
 };
 
-int RunHeadless(const Options& opt) {
+int RunHeadless(const Options& opt, app::Script* script) {
   using clock = std::chrono::steady_clock;
   const auto frameTime = std::chrono::microseconds(16667);
   auto started = clock::now();
@@ -37,7 +39,9 @@ int RunHeadless(const Options& opt) {
   long frame = 0;
   while (!stopRequested) {
     if (opt.frames >= 0 && frame >= opt.frames) break;
-    if (opt.quitAfter >= 0 && std::chrono::duration<double>(clock::now() - started).count() >= opt.quitAfter) break;
+    double elapsed = std::chrono::duration<double>(clock::now() - started).count();
+    if (opt.quitAfter >= 0 && elapsed >= opt.quitAfter) break;
+    if (script && !script->BeforeFrame(elapsed, frame)) break;
     engine::Player::Frame();
     ++frame;
     next += frameTime;
@@ -59,6 +63,7 @@ int main(int argc, char** argv) {
   cli.add_option("--quit-after", opt.quitAfter, "End the run after this many seconds");
   cli.add_option("--settings", opt.settingsFile, "Deployment settings file");
   cli.add_option("--log-file", opt.logFile, "Also write the log to this file");
+  cli.add_option("--script", opt.scriptFile, "Drive the run with a script of steps (wait, tap, drag, pinch, key, ...)");
   CLI11_PARSE(cli, argc, argv);
 
   engine::MainThread::SetCurrentAsMain();
@@ -80,7 +85,9 @@ int main(int argc, char** argv) {
   if (!opt.headless) {
     engine::Log::Warning("[Kyvo] no window backend in this build; running headless");
   }
-  int rc = RunHeadless(opt);
+  app::Script script;
+  if (!opt.scriptFile.empty() && !script.Load(opt.scriptFile)) return 2;
+  int rc = RunHeadless(opt, opt.scriptFile.empty() ? nullptr : &script);
   engine::Player::Reset(true);
   return rc;
 }

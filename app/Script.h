@@ -1,0 +1,54 @@
+#pragma once
+// Scripts that drive a headless run, one step per line ('#' starts a comment):
+//   wait SECONDS              wait frames N
+//   tap X Y                   a press and release of the pointer (pixels, origin bottom-left)
+//   drag X1 Y1 X2 Y2 [SECONDS]
+//   pinch X Y SCALE [SECONDS] two fingers around X Y spreading (SCALE > 1) or closing
+//   key NAME                  a key press (a letter, "escape", "return", "space", "f1", ...)
+//   text STRING               typed text
+//   screenshot PATH           a picture of the frame (when the run renders)
+//   log TEXT                  writes TEXT to the log
+//   quit
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/math/Math.h"
+
+namespace app {
+
+struct ScriptStep {
+  enum class Kind { Wait, WaitFrames, Tap, Drag, Pinch, Key, Text, Screenshot, Log, Quit };
+  Kind kind = Kind::Wait;
+  std::vector<float> numbers;
+  std::string text;
+  int line = 0;
+};
+
+class Script {
+ public:
+  // Reads a script; false with a logged reason (and no steps) when a line cannot be read.
+  bool Load(const std::string& path);
+  bool Parse(const std::string& text, const std::string& name = "script");
+
+  // Called once before every frame with the time since the run started; feeds the input of the
+  // steps that are due. Returns false once the script has finished (after a quit or its last step).
+  bool BeforeFrame(double now, int64_t frame);
+
+  std::function<void(const std::string& path)> onScreenshot;
+  const std::vector<ScriptStep>& steps() const { return steps_; }
+
+ private:
+  bool StartStep(const ScriptStep& s, double now, int64_t frame);
+  std::vector<ScriptStep> steps_;
+  size_t next_ = 0;
+  // The running step (waits and gestures span frames).
+  bool busy_ = false;
+  double busyUntil_ = 0;
+  int64_t busyUntilFrame_ = 0;
+  std::function<void(double t)> motion_;  // t in [0, 1]
+  double motionStart_ = 0, motionLength_ = 0;
+  bool quit_ = false;
+};
+
+}  // namespace app

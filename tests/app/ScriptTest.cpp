@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "app/Script.h"
+#include "platform/core/Log.h"
+#include "platform/core/Player.h"
+#include "platform/input/Input.h"
+
+using namespace engine;
+
+TEST(Script, RefusesUnreadableLinesWithTheirNumber) {
+  struct Case {
+    const char* text;
+    const char* fragment;
+  };
+  for (const Case& c : std::vector<Case>{{"wait\n", ":1: wait SECONDS"},
+                                         {"tap 1 2\n\nfly 3\n", ":3: unknown step 'fly'"},
+                                         {"drag 1 2 3\n", ":1: drag"},
+                                         {"key nosuchkey\n", ":1: unknown key"},
+                                         {"tap 1 x\n", ":1: tap X Y"}}) {
+    LogCapture cap;
+    app::Script s;
+    EXPECT_FALSE(s.Parse(c.text)) << c.text;
+    EXPECT_TRUE(cap.Contains(c.fragment)) << c.text;
+    EXPECT_TRUE(s.steps().empty());
+  }
+}
+
+TEST(Script, TapPressesAndReleasesWithinOneFrameAndWaitsSpanFrames) {
+  Player::Reset();
+  Input::Reset();
+  app::Script s;
+  ASSERT_TRUE(s.Parse("# a comment\ntap 10 20\nwait frames 2\ndrag 0 0 100 0 0.1\nquit\n"));
+  ASSERT_EQ(s.steps().size(), 4u);
+  double t = 0;
+  int64_t frame = 0;
+  EXPECT_TRUE(s.BeforeFrame(t, frame));
+  Player::Step();
+  EXPECT_TRUE(Input::GetMouseButtonDown(0));
+  EXPECT_TRUE(Input::GetMouseButtonUp(0));
+  EXPECT_EQ(Input::mousePosition(), (Vector2{10, 20}));
+  int frames = 0;
+  while (s.BeforeFrame(t, ++frame) && frames < 100) {
+    t += 1.0 / 60;
+    Player::Step();
+    ++frames;
+  }
+  EXPECT_LT(frames, 100) << "the script ends at its quit step";
+  EXPECT_NEAR(Input::mousePosition().x, 100, 1e-3);
+  Player::Reset();
+}
