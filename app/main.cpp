@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <memory>
 #include <thread>
 
 #include "app/Scenes.h"
@@ -14,7 +15,11 @@
 #include "platform/core/MainThread.h"
 #include "platform/core/Player.h"
 #include "platform/core/Scene.h"
-#include "platform/core/Time.h"
+#include "platform/net/Http.h"
+#if VELLMORA_HAS_DESKTOP
+#include "platform/backend/desktop/Backend.h"
+#include "platform/backend/desktop/Preview.h"
+#endif
 
 namespace {
 
@@ -24,32 +29,90 @@ void OnSignal(int) { stopRequested = true; }
 
 struct Options {
   bool headless = false;
+  bool render = false;
   long frames = -1;
   double quitAfter = -1;
+  int width = 1080 / 2;
+  int height = 1920 / 2;
   std::string settingsFile;
   std::string logFile;
   std::string scriptFile;
+  std::string screenshot;
+  std::string preview;
 };
 
-int RunHeadless(const Options& opt, app::Script* script) {
+// The frame source: the desktop backend when there is one (window or offscreen), else nothing.
+struct Renderer {
+#if VELLMORA_HAS_DESKTOP
+  std::unique_ptr<engine::desktop::Backend> backend;
+#endif
+  bool active() const {
+#if VELLMORA_HAS_DESKTOP
+    return backend != nullptr;
+#else
+    return false;
+#endif
+  }
+  bool quitRequested() const {
+#if VELLMORA_HAS_DESKTOP
+    return backend && backend->quitRequested();
+#else
+    return false;
+#endif
+  }
+  bool Screenshot(const std::string& path) {
+#if VELLMORA_HAS_DESKTOP
+    if (backend) return backend->Screenshot(path);
+#endif
+    engine::Log::Warning("[Kyvo] screenshot " + path + " skipped: this run does not render");
+    return false;
+  }
+};
+
+bool OpenRenderer(const Options& opt, Renderer& r) {
+  bool wantRender = !opt.headless || opt.render;
+  if (!wantRender) return true;
+#if VELLMORA_HAS_DESKTOP
+  engine::desktop::BackendOptions options;
+  options.offscreen = opt.headless;
+  options.width = opt.width;
+  options.height = opt.height;
+  r.backend = engine::desktop::Backend::Create(options);
+  if (!r.backend) {
+    engine::Log::Error(opt.headless ? "[Kyvo] offscreen rendering is not available" : "[Kyvo] no window could be opened");
+    return false;
+  }
+  return true;
+#else
+  engine::Log::Error("[Kyvo] this build has no rendering backend; use --headless");
+  return false;
+#endif
+}
+
+int Run(const Options& opt, app::Script* script, Renderer& renderer) {
   using clock = std::chrono::steady_clock;
   const auto frameTime = std::chrono::microseconds(16667);
   auto started = clock::now();
   auto next = started;
   long frame = 0;
-  while (!stopRequested) {
+  if (script) script->onScreenshot = [&renderer](const std::string& path) { renderer.Screenshot(path); };
+  while (!stopRequested && !renderer.quitRequested()) {
     if (opt.frames >= 0 && frame >= opt.frames) break;
     double elapsed = std::chrono::duration<double>(clock::now() - started).count();
     if (opt.quitAfter >= 0 && elapsed >= opt.quitAfter) break;
     if (script && !script->BeforeFrame(elapsed, frame)) break;
     engine::Player::Frame();
     ++frame;
-    next += frameTime;
-    auto now = clock::now();
-    if (next > now) std::this_thread::sleep_until(next);
-    else next = now;
+    // A window paces itself; a headless run keeps to 60 frames a second.
+    if (!renderer.active()) {
+      next += frameTime;
+      auto now = clock::now();
+      if (next > now) std::this_thread::sleep_until(next);
+      else next = now;
+    }
   }
-  engine::Log::Infof("[Kyvo] headless run ended after {} frames", frame);
+  if (!opt.screenshot.empty()) renderer.Screenshot(opt.screenshot);
+  engine::Log::Infof("[Kyvo] run ended after {} frames", frame);
   return 0;
 }
 
@@ -59,11 +122,16 @@ int main(int argc, char** argv) {
   CLI::App cli{"Vellmora showroom"};
   Options opt;
   cli.add_flag("--headless", opt.headless, "Run without a window");
+  cli.add_flag("--render", opt.render, "With --headless: render offscreen (for screenshots)");
   cli.add_option("--frames", opt.frames, "End the run after this many frames");
   cli.add_option("--quit-after", opt.quitAfter, "End the run after this many seconds");
+  cli.add_option("--width", opt.width, "Window or offscreen width");
+  cli.add_option("--height", opt.height, "Window or offscreen height");
   cli.add_option("--settings", opt.settingsFile, "Deployment settings file");
   cli.add_option("--log-file", opt.logFile, "Also write the log to this file");
   cli.add_option("--script", opt.scriptFile, "Drive the run with a script of steps (wait, tap, drag, pinch, key, ...)");
+  cli.add_option("--screenshot", opt.screenshot, "Write a PNG of the last frame");
+  cli.add_option("--preview", opt.preview, "Open one content bundle with an orbit view and default lighting");
   CLI11_PARSE(cli, argc, argv);
 
   engine::MainThread::SetCurrentAsMain();
@@ -75,19 +143,37 @@ int main(int argc, char** argv) {
 
   if (!opt.settingsFile.empty() && !Client::Deployment::Load(opt.settingsFile)) return 2;
   Client::Deployment::Apply();
+
+  if (!opt.preview.empty()) {
+#if VELLMORA_HAS_DESKTOP
+    engine::desktop::PreviewOptions preview;
+    preview.window.offscreen = opt.headless;
+    preview.window.width = opt.width;
+    preview.window.height = opt.height;
+    preview.frames = static_cast<int>(opt.frames);
+    preview.screenshot = opt.screenshot;
+    return engine::desktop::RunPreview(opt.preview, preview);
+#else
+    engine::Log::Error("[Kyvo] this build has no rendering backend for --preview");
+    return 1;
+#endif
+  }
+
   if (int swept = Base::Cache::CacheManager::SweepTemporaryFiles()) {
     engine::Log::Infof("[CACHE] removed {} unfinished downloads", swept);
   }
 
+  app::Script script;
+  if (!opt.scriptFile.empty() && !script.Load(opt.scriptFile)) return 2;
+
+  Renderer renderer;
+  if (!OpenRenderer(opt, renderer)) return 1;
+
   app::RegisterScenes();
   if (!engine::SceneManager::LoadSceneNow(app::kMainSceneName)) return 1;
 
-  if (!opt.headless) {
-    engine::Log::Warning("[Kyvo] no window backend in this build; running headless");
-  }
-  app::Script script;
-  if (!opt.scriptFile.empty() && !script.Load(opt.scriptFile)) return 2;
-  int rc = RunHeadless(opt, opt.scriptFile.empty() ? nullptr : &script);
+  int rc = Run(opt, opt.scriptFile.empty() ? nullptr : &script, renderer);
   engine::Player::Reset(true);
+  engine::HttpClient::Instance().Shutdown();
   return rc;
 }
