@@ -7,6 +7,7 @@
 #include "core/Hub.h"
 #include "net/CacheManager.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/net/Url.h"
 
 namespace Base::Networking {
@@ -69,7 +70,10 @@ void EventManager::Initialize(const std::string& baseURL) {
 
 engine::Routine EventManager::Pump() {
   for (;;) {
-    co_await engine::Seconds{queueSolveSpeed};
+    // The period is read while waiting, so a value the scene sets after creation already
+    // applies to the first run.
+    const double since = engine::Time::time;
+    co_await engine::Until([this, since] { return engine::Time::time - since >= queueSolveSpeed; });
     HandleQueue();
   }
 }
