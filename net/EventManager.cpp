@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/net/Url.h"
+#include "platform/storage/Storage.h"
 
 namespace Base::Networking {
 
@@ -257,6 +258,14 @@ EventManager::CancleRequest EventManager::AB(const std::string& apiPath, const s
           ValidationVerdict v = status == Status::TooManyRequests                       ? ValidationVerdict::Retry
                                 : status == Status::NotModified || IsSuccess(status) ? ValidationVerdict::Success
                                                                                        : CountDown(*controls);
+          // Success means the bundle is on disk. A 304 for a copy that vanished since its
+          // checksum was taken (or a body that could not be moved into place) is a failed
+          // attempt, and the retry asks for the whole bundle.
+          if (v == ValidationVerdict::Success && !engine::Files::Exists(CacheManager::GetPath(id))) {
+            for (auto& h : args->Header)
+              if (h.Key == "Asset-checksum") h.Value = "0";  // nothing cached any more
+            v = CountDown(*controls);
+          }
           SuccessfulRequest stored = [success](const HTTP::Body&, const HTTP::Headers&) {
             if (success) success();
           };

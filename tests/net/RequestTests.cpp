@@ -168,7 +168,7 @@ TEST_F(Requests, ASlowDownloadThatKeepsMovingNeverTimesOut) {
   ASSERT_TRUE(StepUntil([&] { return o.calls() > 0; }));
   EXPECT_GT(Clock::now() - started, std::chrono::milliseconds(600));  // really slower than the time-out
   EXPECT_EQ(o.successes, 1);
-  EXPECT_EQ(o.body, ReadFile(content / "media" / "slow"));
+  EXPECT_TRUE(o.body == ReadFile(content / "media" / "slow"));
   EXPECT_FALSE(cap.Contains("TIMEOUT"));
   ASSERT_GE(progress.size(), 3u);
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
