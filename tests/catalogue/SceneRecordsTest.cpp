@@ -169,7 +169,7 @@ TEST_F(SceneRecords, StoreRegistersAndFetchesWhenAuthorised) {
   LogCapture cap;
   auto* dm = GameObject::Create("data")->AddComponent<Client::DataManager>();
   Player::Step();
-  EXPECT_EQ(Base::InstanceManifest::GetInstance<Client::DataManager>(), dm);
+  EXPECT_EQ(Client::C::DataManager(), dm);
   // Without the network facade the fetch reports it and the store stays unfetched.
   Base::InitManager<Client::Stage>::InitializeStage(Client::Stage::OnAuthorized);
   EXPECT_TRUE(cap.Has(LogLevel::Error, "[HUB] NetworkingManager is null!"));
