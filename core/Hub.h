@@ -28,6 +28,7 @@ class ReferenceManager;
 namespace Platform {
 class PlatformManager;
 }
+class UIManager;
 
 namespace Base {
 
@@ -136,9 +137,15 @@ class P : public Client::C {
   static T* PlatformManager() {
     return Handle<T>(ptPromise<T>.Get());
   }
+  template <typename T = ::UIManager>
+  static T* UIManager() {
+    return Handle<T>(uiPromise<T>.Get());
+  }
 
  private:
   template <typename T>
   static inline Base::InstancePromise<T> ptPromise;
+  template <typename T>
+  static inline Base::InstancePromise<T> uiPromise;
 };
 }  // namespace Platform

@@ -1,0 +1,19 @@
+#pragma once
+// The interface scene "Main - UI": its builder (the values a scene editor would set) and the text
+// dump of what the interface shows.
+#include <string>
+
+#include "platform/core/Scene.h"
+
+namespace ui {
+
+inline constexpr const char* kMainUISceneName = "Main - UI";
+
+// Builds the overlay canvas: the loading screens per showroom type with their indicators, the two
+// stoppers and the UI manager that holds them.
+void BuildMainUIScene(engine::Scene& scene);
+
+// The interface tree as text (names, rectangles, opacities, texts).
+std::string DumpUI();
+
+}  // namespace ui
