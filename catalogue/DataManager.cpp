@@ -3,6 +3,7 @@
 #include "core/Hub.h"
 #include "core/InitManager.h"
 #include "net/NetworkingManager.h"
+#include "platform/core/Log.h"
 
 namespace Client {
 
@@ -29,21 +30,31 @@ void DataManager::FetchData() {
   auto* net = C::NetworkingManager();
   if (!net) return;
   engine::Ref<DataManager> self(this);
-  net->GET(BinderPath, [self](const Base::Networking::HTTP::Body& binder, const Base::Networking::HTTP::Headers&) {
-    if (!self) return;
-    self->FetchMedia(StockMediaName, [self, binder](const Base::Networking::HTTP::Body& stock) {
-      if (self) self->OnDocumentsFetched(binder, stock);
-    });
-  });
+  net->GET(
+      BinderPath,
+      [self](const Base::Networking::HTTP::Body& binder, const Base::Networking::HTTP::Headers&) {
+        if (!self) return;
+        self->FetchMedia(StockMediaName, [self, binder](const Base::Networking::HTTP::Body& stock) {
+          if (self) self->OnDocumentsFetched(binder, stock);
+        });
+      },
+      [](Base::Networking::HTTP::Status status) {
+        engine::Log::Errorf("[DATA] binder request failed ({}); the stock is not fetched",
+                            Base::Networking::HTTP::ToString(status));
+      });
 }
 
 void DataManager::FetchMedia(const std::string& id, std::function<void(const Base::Networking::HTTP::Body&)> success) {
   auto* net = C::NetworkingManager();
   if (!net) return;
-  net->GetMedia(id, [success = std::move(success)](const Base::Networking::HTTP::Body& body,
-                                                   const Base::Networking::HTTP::Headers&) {
-    if (success) success(body);
-  });
+  net->GetMedia(
+      id,
+      [success = std::move(success)](const Base::Networking::HTTP::Body& body, const Base::Networking::HTTP::Headers&) {
+        if (success) success(body);
+      },
+      [id](Base::Networking::HTTP::Status status) {
+        engine::Log::Errorf("[DATA] media request {} failed ({})", id, Base::Networking::HTTP::ToString(status));
+      });
 }
 
 void DataManager::OnDocumentsFetched(const Base::Networking::HTTP::Body& binder,
