@@ -5,6 +5,7 @@
 #include "net/EventManager.h"
 #include "net/NetworkingManager.h"
 #include "platform/core/Scene.h"
+#include "ui/MainUIScene.h"
 
 namespace app {
 
@@ -22,13 +23,11 @@ void BuildMainScene(engine::Scene&) {
   network->AddComponent<Client::NetworkingManager>();
 }
 
-void BuildMainUIScene(engine::Scene&) {}
-
 }  // namespace
 
 void RegisterScenes() {
   engine::SceneManager::RegisterBuilder(kMainSceneName, BuildMainScene);
-  engine::SceneManager::RegisterBuilder(Platform::PlatformManager::UISceneName, BuildMainUIScene);
+  engine::SceneManager::RegisterBuilder(Platform::PlatformManager::UISceneName, ui::BuildMainUIScene);
 }
 
 }  // namespace app

@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <csignal>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "platform/core/Player.h"
 #include "platform/core/Scene.h"
 #include "platform/net/Http.h"
+#include "ui/MainUIScene.h"
 #if VELLMORA_HAS_DESKTOP
 #include "platform/backend/desktop/Backend.h"
 #include "platform/backend/desktop/Preview.h"
@@ -39,6 +41,7 @@ struct Options {
   std::string scriptFile;
   std::string screenshot;
   std::string preview;
+  bool dumpUI = false;
 };
 
 // The frame source: the desktop backend when there is one (window or offscreen), else nothing.
@@ -132,6 +135,7 @@ int main(int argc, char** argv) {
   cli.add_option("--script", opt.scriptFile, "Drive the run with a script of steps (wait, tap, drag, pinch, key, ...)");
   cli.add_option("--screenshot", opt.screenshot, "Write a PNG of the last frame");
   cli.add_option("--preview", opt.preview, "Open one content bundle with an orbit view and default lighting");
+  cli.add_flag("--dump-ui", opt.dumpUI, "Print the interface tree (names, rectangles, opacities, texts) at the end");
   CLI11_PARSE(cli, argc, argv);
 
   engine::MainThread::SetCurrentAsMain();
@@ -173,6 +177,7 @@ int main(int argc, char** argv) {
   if (!engine::SceneManager::LoadSceneNow(app::kMainSceneName)) return 1;
 
   int rc = Run(opt, opt.scriptFile.empty() ? nullptr : &script, renderer);
+  if (opt.dumpUI) std::fputs(ui::DumpUI().c_str(), stdout);
   engine::Player::Reset(true);
   engine::HttpClient::Instance().Shutdown();
   return rc;
