@@ -119,16 +119,15 @@ engine::Routine RebuildNextFrame(engine::Ref<TabPage> page) {
 }  // namespace
 
 void TabPage::ShowNew() {
+  Tab* next = newPage.get();
+  // With forceFade two switches can wait on the same hide; the first to continue shows the latest
+  // target and the other has nothing left to do.
+  if (!next) return;
   StartRoutine(RebuildNextFrame(engine::Ref<TabPage>(this)));
   if (Tab* old = current.get())
     engine::Log::Info("[UI] SHOW: " + old->gameObject()->name + " (" + old->TypeName() + ")");
-  Tab* next = newPage.get();
   current.Reset(next);
   newPage.Reset();
-  if (!next) {
-    isFading = false;
-    return;
-  }
   engine::Ref<TabPage> self(this);
   next->postShow.AddOnce([self] {
     if (TabPage* p = self.get()) p->isFading = false;
