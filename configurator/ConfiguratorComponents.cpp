@@ -1,0 +1,14 @@
+#include "configurator/ConfiguratorComponents.h"
+
+#include "configurator/CarParts.h"
+#include "configurator/MaterialConfigurator.h"
+#include "platform/bundle/ComponentRegistry.h"
+
+void RegisterConfiguratorComponents() {
+  engine::ComponentRegistry::Register<ASP_Configurable>();
+  engine::ComponentRegistry::Register<WheelScaler>();
+  engine::ComponentRegistry::Register<ZatmaveniOken>();
+  engine::ComponentRegistry::Register<MaterialConfigurator>();
+  engine::ComponentRegistry::Register<ConfigurableGroup>();
+  engine::ComponentRegistry::Register<ConfigurableSet>();
+}
