@@ -355,7 +355,7 @@ class EnvBuilder {
     const int screenMat = b_.AddMaterial(Unlit("vip_video_screen", {0.02f, 0.02f, 0.03f}));
     b_.SetMesh(screen, b_.AddMesh("vip_video_screen", {{PanelFacing({0, centreY, 0}, 5.0f, 2.8125f, {0, 0, 1}), screenMat}}));
     b_.AddComponent(screen, ObjectReference(4, "VIP_VIDEO_MESH"));
-    b_.AddComponent(screen, json{{"type", "VideoPlayer"}, {"url", "api/cars/media?name=vip_showcase"}, {"looping", false}, {"playOnAwake", false}});
+    b_.AddComponent(screen, json{{"type", "VideoPlayer"}, {"url", "api/cars/media?name=vip_showcase"}, {"isLooping", false}, {"playOnAwake", false}});
   }
 
   void Configurator() {
