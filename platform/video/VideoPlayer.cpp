@@ -1,6 +1,7 @@
 #include "platform/video/VideoPlayer.h"
 
 #include <atomic>
+#include <cctype>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -35,6 +36,19 @@ void InitFfmpeg() {
     av_log_set_level(AV_LOG_FATAL);
     avformat_network_init();
   });
+}
+
+// Files and http(s) only: FFmpeg's other protocols (concat, subfile, pipe, tcp, ...) would let a
+// url from content read or reach things a video address never should.
+constexpr const char* kProtocols = "file,http,https,tcp,tls";
+
+bool AllowedUrl(const std::string& url) {
+  const size_t colon = url.find(':');
+  const size_t slash = url.find('/');
+  if (colon == std::string::npos || (slash != std::string::npos && slash < colon)) return true;  // a path
+  std::string scheme = url.substr(0, colon);
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return scheme == "file" || scheme == "http" || scheme == "https";
 }
 
 }  // namespace
@@ -106,7 +120,8 @@ class Decoder {
     format_->interrupt_callback.opaque = &s_;
     AVDictionary* options = nullptr;
     if (!s_.headers.empty()) av_dict_set(&options, "headers", s_.headers.c_str(), 0);
-    av_dict_set(&options, "rw_timeout", "15000000", 0);  // microseconds without data on a network stream
+    av_dict_set(&options, "rw_timeout", "15000000", 0);
+    av_dict_set(&options, "protocol_whitelist", kProtocols, 0);  // microseconds without data on a network stream
     int rc = avformat_open_input(&format_, s_.url.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (rc < 0) {
@@ -282,6 +297,11 @@ void VideoPlayer::Start() {
 void VideoPlayer::Play() {
   if (url.empty()) {
     Log::Error("VideoPlayer: no url to play");
+    return;
+  }
+  if (!AllowedUrl(url)) {
+    Log::Error("VideoPlayer: refused url " + url + ": only files and http(s) addresses play");
+    Stop();
     return;
   }
   if (session_ && sessionUrl_ != url) EndSession();

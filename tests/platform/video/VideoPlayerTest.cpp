@@ -286,6 +286,17 @@ TEST_F(Video, UnplayableSourcesAreReportedAndStopPlayback) {
   vp->Play();
   EXPECT_FALSE(vp->isPlaying());
   EXPECT_TRUE(cap.Has(LogLevel::Error, "VideoPlayer: no url to play"));
+
+  // Only files and http(s): other FFmpeg protocols are refused before anything is opened.
+  for (const std::string& url : {"concat:" + file_.string() + "|" + file_.string(), "subfile:" + file_.string()}) {
+    vp->url = url;
+    vp->Play();
+    EXPECT_FALSE(vp->isPlaying()) << url;
+    EXPECT_TRUE(cap.Has(LogLevel::Error, "VideoPlayer: refused url " + url + ": only files and http(s) addresses play"));
+  }
+  vp->url = "file://" + file_.string();
+  vp->Play();
+  ASSERT_TRUE(StepUntil([&] { return vp->frameCount() > 0; }));
 }
 
 TEST_F(Video, PlaysFromTheDevserverWithTheSessionHeader) {
