@@ -325,7 +325,11 @@ std::shared_ptr<ParsedBundle> ParseBundle(const uint8_t* data, size_t size, cons
   auto out = std::make_shared<ParsedBundle>();
   out->label = label;
   out->name = FileStem(label);
-  if (!data || !CheckContainer(data, size, out->error)) return out;
+  if (!data || size == 0) {
+    out->error = "the file is empty";
+    return out;
+  }
+  if (!CheckContainer(data, size, out->error)) return out;
   try {
     tinygltf::TinyGLTF reader;
     reader.SetImageLoader(&KeepImageBytes, nullptr);

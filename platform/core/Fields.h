@@ -16,6 +16,7 @@ namespace engine {
 
 class GameObject;
 class Component;
+class Fields;
 
 struct FieldEntry;
 
@@ -70,7 +71,7 @@ void* CastTo(Object* o) {
 template <typename T, typename = void>
 struct HasVisitFields : std::false_type {};
 template <typename T>
-struct HasVisitFields<T, std::void_t<decltype(std::declval<T&>().VisitFields(std::declval<class Fields&>()))>>
+struct HasVisitFields<T, std::void_t<decltype(std::declval<T&>().VisitFields(std::declval<Fields&>()))>>
     : std::true_type {};
 template <typename T>
 struct IsVector : std::false_type {};

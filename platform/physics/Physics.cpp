@@ -277,9 +277,9 @@ bool MeshBvh::Raycast(const Vector3& o, const Vector3& d, float maxDistance, Fac
         const Tri& t = tris_[i];
         Vector3 p = Vector3::Cross(d, t.e2);
         float det = Vector3::Dot(t.e1, p);
-        // Front faces wind clockwise: their normal e1 x e2 faces the ray, so det is negative.
+        // det = -dir . (e1 x e2): positive when the face's front (clockwise side) faces the ray.
         if (std::fabs(det) < 1e-12f) continue;
-        if ((faces == Faces::Front && det > 0) || (faces == Faces::Back && det < 0)) continue;
+        if ((faces == Faces::Front && det < 0) || (faces == Faces::Back && det > 0)) continue;
         float inv = 1.0f / det;
         Vector3 s = o - t.a;
         float u = Vector3::Dot(s, p) * inv;
