@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -264,13 +265,6 @@ std::vector<uint8_t> Bundle::Serialize() {
   if (kind_ == "object" && roots_.size() != 1)
     throw std::logic_error("object bundle " + name_ + " must have exactly one root node");
   tinygltf::Model m = *model_;
-  for (size_t i = 0; i < m.nodes.size(); ++i) {
-    json extras = json::object();
-    if (!components_[i].empty()) extras["components"] = components_[i];
-    if (layers_[i] >= 0) extras["layer"] = layers_[i];
-    if (!active_[i]) extras["active"] = false;
-    if (!extras.empty()) m.nodes[i].extras = ToValue(extras);
-  }
   tinygltf::Scene scene;
   scene.name = name_;
   scene.nodes = roots_;
@@ -285,8 +279,53 @@ std::vector<uint8_t> Bundle::Serialize() {
   tinygltf::TinyGLTF writer;
   std::ostringstream out;
   if (!writer.WriteGltfSceneToStream(&m, out, false, true)) throw std::runtime_error("cannot encode bundle " + name_);
-  const std::string s = out.str();
-  return std::vector<uint8_t>(s.begin(), s.end());
+  return WithNodeExtras(out.str());
+}
+
+// tinygltf writes empty lists in extras as null; component fields keep their empty lists, so the
+// node extras are put into the finished file's JSON chunk here.
+std::vector<uint8_t> Bundle::WithNodeExtras(const std::string& glb) const {
+  auto u32 = [&](size_t at) {
+    uint32_t v;
+    std::memcpy(&v, glb.data() + at, 4);
+    return v;
+  };
+  if (glb.size() < 20 || u32(16) != 0x4E4F534Au) throw std::runtime_error("unexpected encoding of bundle " + name_);
+  const uint32_t jsonLength = u32(12);
+  json doc = json::parse(glb.substr(20, jsonLength));
+  // numbers as short as their single-precision values
+  std::function<void(json&)> clean = [&](json& j) {
+    if (j.is_number_float()) j = Clean(j.get<double>());
+    if (j.is_structured())
+      for (json& child : j) clean(child);
+  };
+  for (size_t i = 0; i < components_.size(); ++i) {
+    json extras = json::object();
+    if (!components_[i].empty()) {
+      extras["components"] = components_[i];
+      clean(extras["components"]);
+    }
+    if (layers_[i] >= 0) extras["layer"] = layers_[i];
+    if (!active_[i]) extras["active"] = false;
+    if (!extras.empty()) doc["nodes"][i]["extras"] = extras;
+  }
+  std::string text = doc.dump();
+  while (text.size() % 4) text += ' ';
+  const std::string binChunk = glb.substr(20 + jsonLength);
+  const uint32_t total = uint32_t(12 + 8 + text.size() + binChunk.size());
+  std::vector<uint8_t> outBytes;
+  auto put = [&](uint32_t v) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&v);
+    outBytes.insert(outBytes.end(), p, p + 4);
+  };
+  put(0x46546C67u);  // "glTF"
+  put(2);
+  put(total);
+  put(uint32_t(text.size()));
+  put(0x4E4F534Au);  // "JSON"
+  outBytes.insert(outBytes.end(), text.begin(), text.end());
+  outBytes.insert(outBytes.end(), binChunk.begin(), binChunk.end());
+  return outBytes;
 }
 
 void Bundle::Save(const std::filesystem::path& path) { WriteFileAtomic(path, Serialize()); }

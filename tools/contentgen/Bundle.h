@@ -96,6 +96,7 @@ class Bundle {
  private:
   int AddAccessor(const void* data, size_t bytes, int componentType, int count, const std::string& type, int target,
                   const std::vector<double>& min = {}, const std::vector<double>& max = {});
+  std::vector<uint8_t> WithNodeExtras(const std::string& glb) const;
 
   std::string kind_;
   std::string name_;

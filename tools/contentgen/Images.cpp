@@ -69,32 +69,43 @@ float Fbm(float x, float y, int period, uint64_t seed, int octaves) {
 
 // Coverage of a convex polygon at a pixel centre, with a one-pixel soft edge.
 struct Poly {
-  std::vector<std::array<float, 2>> pts;  // counter-clockwise in image coordinates (y down)
+  struct Edge {
+    float nx, ny, c;  // inside where nx * x + ny * y + c > 0
+  };
+  std::vector<Edge> edges;
+  float minX = 0, minY = 0, maxX = 0, maxY = 0;
 };
-float Coverage(const Poly& poly, float x, float y) {
-  float inside = 1e9f;
-  const size_t n = poly.pts.size();
-  for (size_t i = 0; i < n; ++i) {
-    const auto& a = poly.pts[i];
-    const auto& b = poly.pts[(i + 1) % n];
-    const float ex = b[0] - a[0], ey = b[1] - a[1];
-    const float len = std::sqrt(ex * ex + ey * ey);
-    if (len < 1e-6f) continue;
-    const float d = ((x - a[0]) * ey - (y - a[1]) * ex) / len;  // positive on the inner side
-    inside = std::min(inside, d);
-  }
-  return Clamp01(inside + 0.5f);
-}
 
-Poly Oriented(std::vector<std::array<float, 2>> pts) {
+Poly MakePoly(std::vector<std::array<float, 2>> pts) {
   float area = 0;
   for (size_t i = 0; i < pts.size(); ++i) {
     const auto& a = pts[i];
     const auto& b = pts[(i + 1) % pts.size()];
     area += a[0] * b[1] - b[0] * a[1];
   }
-  if (area < 0) std::reverse(pts.begin(), pts.end());
-  return Poly{pts};
+  if (area > 0) std::reverse(pts.begin(), pts.end());  // inside on the positive side of every edge
+  Poly poly;
+  poly.minX = poly.maxX = pts[0][0];
+  poly.minY = poly.maxY = pts[0][1];
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const auto& a = pts[i];
+    const auto& b = pts[(i + 1) % pts.size()];
+    const float ex = b[0] - a[0], ey = b[1] - a[1];
+    const float len = std::sqrt(ex * ex + ey * ey);
+    if (len > 1e-6f) poly.edges.push_back({ey / len, -ex / len, (a[1] * ex - a[0] * ey) / len});
+    poly.minX = std::min(poly.minX, a[0]);
+    poly.maxX = std::max(poly.maxX, a[0]);
+    poly.minY = std::min(poly.minY, a[1]);
+    poly.maxY = std::max(poly.maxY, a[1]);
+  }
+  return poly;
+}
+
+float Coverage(const Poly& poly, float x, float y) {
+  if (x < poly.minX - 1 || x > poly.maxX + 1 || y < poly.minY - 1 || y > poly.maxY + 1) return 0;
+  float inside = 1e9f;
+  for (const Poly::Edge& e : poly.edges) inside = std::min(inside, e.nx * x + e.ny * y + e.c);
+  return Clamp01(inside + 0.5f);
 }
 
 }  // namespace
@@ -102,7 +113,7 @@ Poly Oriented(std::vector<std::array<float, 2>> pts) {
 void Image::Set(int x, int y, std::array<float, 3> c) {
   if (x < 0 || y < 0 || x >= width || y >= height) return;
   uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
-  for (int i = 0; i < 3; ++i) p[i] = uint8_t(std::lround(Clamp01(c[size_t(i)]) * 255.0f));
+  for (int i = 0; i < 3; ++i) p[i] = uint8_t(Clamp01(c[size_t(i)]) * 255.0f + 0.5f);
 }
 
 std::array<float, 3> Image::Get(int x, int y) const {
@@ -159,10 +170,10 @@ Image DrawCarPhoto(const CarPicture& pic, int W, int H) {
     const float shear = pic.view == 1 ? (v * 0.06f) : 0.0f;
     return std::array<float, 2>{left + (uu + shear) * carW, baseY - v * carH};
   };
-  const Poly body = Oriented({P(0.02f, 0.1f), P(0.97f, 0.1f), P(1.0f, 0.3f), P(0.97f, 0.5f), P(0.72f, 0.56f), P(0.2f, 0.58f),
+  const Poly body = MakePoly({P(0.02f, 0.1f), P(0.97f, 0.1f), P(1.0f, 0.3f), P(0.97f, 0.5f), P(0.72f, 0.56f), P(0.2f, 0.58f),
                               P(0.01f, 0.5f), P(0.0f, 0.25f)});
-  const Poly cabin = Oriented({P(0.2f, 0.55f), P(0.72f, 0.55f), P(0.57f, 0.98f), P(0.3f, 0.98f)});
-  const Poly glass = Oriented({P(0.25f, 0.6f), P(0.68f, 0.6f), P(0.555f, 0.92f), P(0.315f, 0.92f)});
+  const Poly cabin = MakePoly({P(0.2f, 0.55f), P(0.72f, 0.55f), P(0.57f, 0.98f), P(0.3f, 0.98f)});
+  const Poly glass = MakePoly({P(0.25f, 0.6f), P(0.68f, 0.6f), P(0.555f, 0.92f), P(0.315f, 0.92f)});
   const float wr = carH * 0.26f;
   const std::array<float, 2> wheels[2] = {P(0.2f, wr / carH), P(0.8f, wr / carH)};
   const Rgb paint = pic.paint;
