@@ -17,6 +17,7 @@ namespace engine {
 class GameObject;
 class Component;
 class Fields;
+class Fields;
 
 struct FieldEntry;
 
