@@ -1,5 +1,12 @@
 #include "app/Scenes.h"
 
+#include "catalogue/CatalogueComponents.h"
+#include "configurator/ConfiguratorComponents.h"
+#include "interaction/InteractionComponents.h"
+#include "platform/bundle/ComponentRegistry.h"
+#include "platform/ui/Registry.h"
+#include "showroom/ShowroomComponents.h"
+
 #include "core/Deployment.h"
 #include "core/PlatformManager.h"
 #include "net/EventManager.h"
@@ -24,6 +31,14 @@ void BuildMainScene(engine::Scene&) {
 }
 
 }  // namespace
+
+void RegisterComponentTypes() {
+  for (const auto& type : engine::ui::ComponentTypes()) engine::ComponentRegistry::Register(type.name, type.create);
+  Kit::Interactions::RegisterInteractionComponents();
+  Client::RegisterCatalogueComponents();
+  RegisterShowroomComponents();
+  RegisterConfiguratorComponents();
+}
 
 void RegisterScenes() {
   engine::SceneManager::RegisterBuilder(kMainSceneName, BuildMainScene);

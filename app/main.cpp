@@ -10,6 +10,7 @@
 
 #include "app/Scenes.h"
 #include "app/Script.h"
+#include "catalogue/CatalogueComponents.h"
 #include "core/Deployment.h"
 #include "net/CacheManager.h"
 #include "platform/core/Log.h"
@@ -42,6 +43,7 @@ struct Options {
   std::string screenshot;
   std::string preview;
   bool dumpUI = false;
+  std::string validateCar;
 };
 
 // The frame source: the desktop backend when there is one (window or offscreen), else nothing.
@@ -135,6 +137,7 @@ int main(int argc, char** argv) {
   cli.add_option("--script", opt.scriptFile, "Drive the run with a script of steps (wait, tap, drag, pinch, key, ...)");
   cli.add_option("--screenshot", opt.screenshot, "Write a PNG of the last frame");
   cli.add_option("--preview", opt.preview, "Open one content bundle with an orbit view and default lighting");
+  cli.add_option("--validate-car", opt.validateCar, "Check the paint configuration of a car bundle and exit");
   cli.add_flag("--dump-ui", opt.dumpUI, "Print the interface tree (names, rectangles, opacities, texts) at the end");
   CLI11_PARSE(cli, argc, argv);
 
@@ -147,6 +150,9 @@ int main(int argc, char** argv) {
 
   if (!opt.settingsFile.empty() && !Client::Deployment::Load(opt.settingsFile)) return 2;
   Client::Deployment::Apply();
+
+  app::RegisterComponentTypes();
+  if (!opt.validateCar.empty()) return Client::ValidateCarBundle(opt.validateCar);
 
   if (!opt.preview.empty()) {
 #if VELLMORA_HAS_DESKTOP
