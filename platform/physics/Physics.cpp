@@ -65,12 +65,6 @@ Vector3 NormalToWorld(const Matrix4x4& worldToLocal, const Vector3& n) {
   return w.normalized();
 }
 
-float Determinant3(const Matrix4x4& m) {
-  return m.m[0][0] * (m.m[1][1] * m.m[2][2] - m.m[2][1] * m.m[1][2]) -
-         m.m[1][0] * (m.m[0][1] * m.m[2][2] - m.m[2][1] * m.m[0][2]) +
-         m.m[2][0] * (m.m[0][1] * m.m[1][2] - m.m[1][1] * m.m[0][2]);
-}
-
 Bounds TransformBounds(const Matrix4x4& m, const Bounds& local) {
   Bounds out{m.MultiplyPoint3x4(local.center), {}};
   for (int axis = 0; axis < 3; ++axis) {
@@ -382,14 +376,12 @@ bool MeshCollider::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) c
   const Pose& pose = CurrentPose();
   Vector3 o = pose.worldToLocal.MultiplyPoint3x4(ray.origin);
   Vector3 d = pose.worldToLocal.MultiplyVector(ray.direction);
-  // A mirroring transform turns the winding over.
-  bool mirrored = Determinant3(pose.localToWorld) < 0;
+  // Facing is judged in the mesh's own space: a mirroring scale keeps the front on the side the
+  // face's normal points to, as it is drawn.
   float dist;
   int tri;
   Vector3 n;
-  MeshBvh::Faces faces = Physics::queriesHitBackfaces ? MeshBvh::Faces::Both
-                          : mirrored                     ? MeshBvh::Faces::Back
-                                                         : MeshBvh::Faces::Front;
+  const MeshBvh::Faces faces = Physics::queriesHitBackfaces ? MeshBvh::Faces::Both : MeshBvh::Faces::Front;
   if (!tree->Raycast(o, d, maxDistance, faces, dist, tri, n)) return false;
   hit.distance = dist;
   hit.point = ray.GetPoint(dist);
