@@ -1,7 +1,6 @@
 #include "net/AssetBundleDownloadHandler.h"
 
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -56,12 +55,14 @@ float CustomAssetBundleDownloadHandler::GetProgress() const {
 
 void CustomAssetBundleDownloadHandler::CompleteContent() {
   bool wrote = _fileStream != nullptr;
-  if (wrote) {
-    // On disk before it replaces the cached copy, so the id never names a partial bundle.
-    if (std::fflush(_fileStream) != 0 || ::fsync(fileno(_fileStream)) != 0) failed_ = true;
-  }
-  DisposeStream();
   if (!wrote) return;  // nothing arrived (a 304): the cached file stays as it was
+  // Complete in the file system before it replaces the cached copy, so the id never names a
+  // partial bundle even if the process dies at any moment. It is not forced to the disk: that
+  // would hold the frame for as long as the disk takes to write the whole bundle, and a copy
+  // damaged by a power cut fails its checksum at the next request and is downloaded again.
+  if (std::fflush(_fileStream) != 0) failed_ = true;
+  if (std::fclose(_fileStream) != 0) failed_ = true;
+  _fileStream = nullptr;
   if (failed_ || !Accepting()) {
     engine::Files::Delete(temporaryPath);
     return;

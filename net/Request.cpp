@@ -6,6 +6,7 @@
 #include "net/AssetBundleDownloadHandler.h"
 #include "platform/core/Log.h"
 #include "platform/core/TextFormat.h"
+#include "platform/core/Time.h"
 #include "platform/net/Url.h"
 #include "platform/storage/Storage.h"
 
@@ -48,7 +49,10 @@ engine::Routine HandleRequest(std::shared_ptr<engine::HttpRequest> request, std:
     float p = request->DownloadProgress();
     if (progress) progress(p);
     Log::Info(engine::text::Format("[ND] <b>Progress</b> {0:00}% <i>{1}</i>", p * 100.0f, url));
-    co_await engine::RealSeconds{Request::HandleFrequency};
+    // Progress is read every HandleFrequency seconds; the end of the transfer is noticed in the
+    // frame it happens instead of up to one period later.
+    const double due = engine::Time::realtimeSinceStartup + Request::HandleFrequency;
+    co_await engine::Until([&request, due] { return request->IsDone() || engine::Time::realtimeSinceStartup >= due; });
     if (request->IsDone()) break;
     stall = (p == last) ? stall + Request::HandleFrequency : 0.0f;
     last = p;
