@@ -8,6 +8,7 @@
 
 #include "platform/backend/desktop/Display.h"
 #include "platform/backend/desktop/Gpu.h"
+#include "platform/backend/desktop/Interface.h"
 #include "platform/backend/desktop/Overlay.h"
 #include "platform/backend/desktop/SceneRenderer.h"
 #include "platform/backend/desktop/SdlInput.h"
@@ -16,6 +17,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/RectTransform.h"
 
 namespace engine::desktop {
 
@@ -86,6 +88,7 @@ bool Backend::Init(const BackendOptions& options) {
   if (!gpu_) return false;
   scene_ = std::make_unique<SceneRenderer>(*gpu_);
   overlay_ = std::make_unique<Overlay>(*gpu_, *scene_);
+  drawInterface_ = options.drawInterface;
   gCurrent = this;
   Camera::renderBackend = [] {
     if (gCurrent) gCurrent->Render();
@@ -169,12 +172,28 @@ void Backend::Pace() {
   lastFrame_ = Now();
 }
 
+void Backend::PaintInterface() {
+  // Commands recorded by hand (tests, tools) that were not handed over yet are left alone.
+  if (!drawInterface_ || overlay_->open()) return;
+  const bool any = !ui::Canvas::RootCanvases().empty();
+  // Once the last canvas is gone, one empty frame clears what was drawn.
+  if (!any && !interfaceShown_) return;
+  overlay_->Begin();
+  DrawInterface(*overlay_);
+  overlay_->End();
+  interfaceShown_ = any;
+}
+
 bool Backend::Render() {
   if (!offscreen()) Pace();
+  PaintInterface();
   return scene_->RenderFrame(nullptr);
 }
 
-bool Backend::Capture(Image& out) { return scene_->RenderFrame(&out); }
+bool Backend::Capture(Image& out) {
+  PaintInterface();
+  return scene_->RenderFrame(&out);
+}
 
 bool Backend::Screenshot(const std::string& path) {
   Image img;

@@ -8,6 +8,7 @@
 //   while (backend && !backend->quitRequested()) engine::Player::Frame();
 //   backend->Screenshot("frame.png");
 #include <memory>
+#include <cstdint>
 #include <string>
 
 namespace engine::desktop {
@@ -24,6 +25,8 @@ struct BackendOptions {
   int height = 720;
   std::string title = "Vellmora";
   bool highDpi = true;
+  // Draw the engine's interface tree (its canvases) over the scene every frame.
+  bool drawInterface = true;
 };
 
 class Backend {
@@ -66,6 +69,7 @@ class Backend {
   bool Init(const BackendOptions& options);
   void UpdateScreen();
   void Pace();
+  void PaintInterface();
 
   struct Window;
   std::unique_ptr<Window> window_;
@@ -74,6 +78,8 @@ class Backend {
   std::unique_ptr<Overlay> overlay_;
   uint64_t endHook_ = 0;
   bool quit_ = false;
+  bool drawInterface_ = true;
+  bool interfaceShown_ = false;
   double lastFrame_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <filagui/ImGuiHelper.h>
 #include <filament/View.h>
@@ -12,6 +13,8 @@
 #include "platform/backend/desktop/Resources.h"
 #include "platform/backend/desktop/SceneRenderer.h"
 #include "platform/core/Log.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/Font.h"
 
 namespace engine::desktop {
 
@@ -46,8 +49,10 @@ Overlay::Overlay(Gpu& gpu, SceneRenderer& scene) : impl_(std::make_unique<Impl>(
   ImGui::SetCurrentContext(impl_->context);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
-  // Latin, Latin-1 and Latin Extended-A: Czech letters with their diacritics.
-  static const ImWchar ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2013, 0x2026, 0x20AC, 0x20AC, 0};
+  // Latin, Latin-1 and Latin Extended-A: Czech letters with their diacritics; general punctuation,
+  // the euro sign and the replacement character.
+  static const ImWchar ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x2044, 0x20AC, 0x20AC, 0x2122, 0x2122,
+                                   0xFFFD, 0xFFFD, 0};
   std::string dir = FontFolder();
   ImFontConfig cfg;
   cfg.OversampleH = 2;
@@ -62,6 +67,8 @@ Overlay::Overlay(Gpu& gpu, SceneRenderer& scene) : impl_(std::make_unique<Impl>(
 
 // The helper destroys the ImGui context it was given.
 Overlay::~Overlay() { impl_->helper.reset(); }
+
+bool Overlay::open() const { return impl_->open; }
 
 void Overlay::Begin() {
   ImGui::SetCurrentContext(impl_->context);
@@ -102,25 +109,110 @@ void Overlay::Gradient(const Rect& r, const Color& from, const Color& to, bool h
 
 void Overlay::DrawImage(const Rect& r, const std::shared_ptr<Texture>& texture, const Color& tint, const Rect& uv) {
   if (!impl_->open || !texture) return;
-  filament::Texture* t = impl_->scene.UploadTexture(texture);
-  if (!t) return;
-  // Uploaded images start at their top row: flip the engine's bottom-left texture coordinates.
-  ImVec2 uv0(uv.x, 1.0f - uv.yMax()), uv1(uv.xMax(), 1.0f - uv.y);
-  impl_->list()->AddImage(reinterpret_cast<ImTextureID>(t), impl_->P(r.x, r.yMax()), impl_->P(r.xMax(), r.y), uv0,
-                          uv1, impl_->C(tint));
+  const Vector2 corners[4] = {{r.x, r.y}, {r.x, r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.y}};
+  const Vector2 uvs[4] = {{uv.x, uv.y}, {uv.x, uv.yMax()}, {uv.xMax(), uv.yMax()}, {uv.xMax(), uv.y}};
+  const Color colors[4] = {tint, tint, tint, tint};
+  DrawQuad(corners, uvs, colors, texture);
+}
+
+void Overlay::DrawQuad(const Vector2 corners[4], const Vector2 uvs[4], const Color colors[4],
+                       const std::shared_ptr<Texture>& texture) {
+  if (!impl_->open) return;
+  ImDrawList* l = impl_->list();
+  filament::Texture* t = texture ? impl_->scene.UploadTexture(texture, false) : nullptr;
+  if (texture && !t) return;
+  const bool rendered = dynamic_cast<RenderTexture*>(texture.get()) != nullptr;
+  if (t) l->PushTextureID(reinterpret_cast<ImTextureID>(t));
+  const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+  l->PrimReserve(6, 4);
+  const auto base = static_cast<ImDrawIdx>(l->_VtxCurrentIdx);
+  for (int i = 0; i < 4; ++i) {
+    // Uploaded images start at their top row: flip the engine's bottom-left texture coordinates.
+    // Rendered images already start at their bottom row.
+    ImVec2 uv = !t ? white : rendered ? ImVec2(uvs[i].x, uvs[i].y) : ImVec2(uvs[i].x, 1.0f - uvs[i].y);
+    l->PrimWriteVtx(impl_->P(corners[i].x, corners[i].y), uv, impl_->C(colors[i]));
+  }
+  for (int i : {0, 1, 2, 0, 2, 3}) l->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
+  if (t) l->PopTextureID();
   ++commands_;
+}
+
+void Overlay::FillConvex(const std::vector<Vector2>& points, const Color& c) {
+  if (!impl_->open || points.size() < 3) return;
+  std::vector<ImVec2> pts;
+  pts.reserve(points.size());
+  for (const Vector2& p : points) pts.push_back(impl_->P(p.x, p.y));
+  // Without anti-aliased fringes: neighbouring wedges meet without seams.
+  ImDrawList* l = impl_->list();
+  ImDrawListFlags flags = l->Flags;
+  l->Flags &= ~ImDrawListFlags_AntiAliasedFill;
+  l->AddConvexPolyFilled(pts.data(), static_cast<int>(pts.size()), impl_->C(c));
+  l->Flags = flags;
+  ++commands_;
+}
+
+float Overlay::DrawRun(Vector2 baseline, const std::string& utf8, float size, const Color& c, bool bold, bool italic,
+                       float xScale) {
+  if (!impl_->open || utf8.empty() || size <= 0) return 0;
+  const ui::FontFace& face = ui::FontFace::Get(ui::FontFace::kDefaultFamily, bold ? ui::FontStyle::Bold : ui::FontStyle::Normal);
+  ImFont* font = impl_->font(bold);
+  ImDrawList* l = impl_->list();
+  // ImGui sizes fonts by ascent + descent; the layout by the em square.
+  const float imSize = face.loaded() ? face.Ascent(size) + face.Descent(size) : size;
+  const float imScale = imSize / font->FontSize;
+  const ImVec2 origin = impl_->P(baseline.x, baseline.y);
+  const float top = origin.y - std::round(font->Ascent) * imScale;
+  const ImU32 col = impl_->C(c);
+  const int firstVertex = l->VtxBuffer.Size;
+  float pen = 0;
+  uint32_t prev = 0;
+  for (uint32_t cp : ui::DecodeUtf8(utf8)) {
+    if (prev && face.loaded()) pen += face.Kerning(prev, cp, size);
+    const ImWchar wc = cp <= 0xFFFF ? static_cast<ImWchar>(cp) : static_cast<ImWchar>(0xFFFD);
+    if (cp != ' ' && cp != '\t') font->RenderChar(l, imSize, ImVec2(origin.x + pen, top), col, wc);
+    if (face.loaded()) {
+      pen += cp == '\t' ? face.Advance(' ', size) * 4 : face.Advance(cp, size);
+    } else if (const ImFontGlyph* g = font->FindGlyph(wc)) {
+      pen += g->AdvanceX * imScale;
+    }
+    prev = cp;
+  }
+  if (xScale != 1.0f || italic) {
+    for (int i = firstVertex; i < l->VtxBuffer.Size; ++i) {
+      ImVec2& p = l->VtxBuffer[i].pos;
+      // A slanted copy of the upright face stands in for italic.
+      float slant = italic ? (origin.y - p.y) * 0.2f : 0.0f;
+      p.x = origin.x + (p.x - origin.x + slant) * xScale;
+    }
+  }
+  ++commands_;
+  return pen * xScale;
 }
 
 void Overlay::DrawText(Vector2 topLeft, const std::string& utf8, float size, const Color& c, bool bold) {
   if (!impl_->open || utf8.empty()) return;
-  impl_->list()->AddText(impl_->font(bold), size, impl_->P(topLeft.x, topLeft.y), impl_->C(c), utf8.data(),
-                         utf8.data() + utf8.size());
-  ++commands_;
+  const ui::FontFace& face = ui::FontFace::Get(ui::FontFace::kDefaultFamily, bold ? ui::FontStyle::Bold : ui::FontStyle::Normal);
+  float y = topLeft.y - face.Ascent(size);
+  size_t from = 0;
+  while (from <= utf8.size()) {
+    size_t to = utf8.find('\n', from);
+    if (to == std::string::npos) to = utf8.size();
+    DrawRun({topLeft.x, y}, utf8.substr(from, to - from), size, c, bold);
+    y -= face.LineHeight(size);
+    from = to + 1;
+  }
 }
 
 float Overlay::MeasureText(const std::string& utf8, float size, bool bold) const {
-  ImGui::SetCurrentContext(impl_->context);
-  return impl_->font(bold)->CalcTextSizeA(size, 1e9f, 0.0f, utf8.data(), utf8.data() + utf8.size()).x;
+  const ui::FontFace& face = ui::FontFace::Get(ui::FontFace::kDefaultFamily, bold ? ui::FontStyle::Bold : ui::FontStyle::Normal);
+  float w = 0;
+  uint32_t prev = 0;
+  for (uint32_t cp : ui::DecodeUtf8(utf8)) {
+    if (prev) w += face.Kerning(prev, cp, size);
+    w += face.Advance(cp, size);
+    prev = cp;
+  }
+  return w;
 }
 
 void Overlay::PushClip(const Rect& r) {

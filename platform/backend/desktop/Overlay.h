@@ -4,6 +4,9 @@
 // interface view. Commands are collected between Begin() and End() in the engine's screen pixels
 // (origin at the bottom-left corner); the next frame shows them. Clip rectangles nest; the group
 // alpha multiplies every colour drawn while it is pushed.
+//
+// Text is placed glyph by glyph with the interface's own font metrics (engine::ui::FontFace), so
+// what is drawn lines up with what the layout measured; ImGui only supplies the glyph images.
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +30,7 @@ class Overlay {
   Overlay& operator=(const Overlay&) = delete;
 
   void Begin();
+  bool open() const;
   void FillRect(const Rect& r, const Color& c, float rounding = 0.0f);
   void StrokeRect(const Rect& r, const Color& c, float thickness = 1.0f, float rounding = 0.0f);
   // Two-stop gradient: from `from` at the bottom (or left) edge to `to` at the top (or right) edge.
@@ -34,10 +38,23 @@ class Overlay {
   // uv: the part of the texture shown, in texture coordinates (origin bottom-left).
   void DrawImage(const Rect& r, const std::shared_ptr<Texture>& texture, const Color& tint = Color::white(),
                  const Rect& uv = Rect(0, 0, 1, 1));
-  // Text with its first line's top-left corner at topLeft; size is the font's pixel size.
+  // One quad with a colour per corner, optionally textured. Corners and uvs in the order
+  // bottom-left, top-left, top-right, bottom-right (screen pixels, texture coordinates).
+  void DrawQuad(const Vector2 corners[4], const Vector2 uvs[4], const Color colors[4],
+                const std::shared_ptr<Texture>& texture = nullptr);
+  // A filled convex polygon with one colour (fill wedges of radial images).
+  void FillConvex(const std::vector<Vector2>& points, const Color& c);
+
+  // Text of one style on one line. `baseline` is the left end of the baseline, size the font's
+  // em size in pixels; xScale stretches advances and glyphs horizontally (rectangles scaled
+  // unevenly). Returns the advance drawn.
+  float DrawRun(Vector2 baseline, const std::string& utf8, float size, const Color& c, bool bold = false,
+                bool italic = false, float xScale = 1.0f);
+  // Text with its first line's top-left corner at topLeft; size is the font's em size in pixels.
   void DrawText(Vector2 topLeft, const std::string& utf8, float size, const Color& c, bool bold = false);
   // Width of a single line of text as DrawText would draw it.
   float MeasureText(const std::string& utf8, float size, bool bold = false) const;
+
   void PushClip(const Rect& r);
   void PopClip();
   void PushAlpha(float alpha);

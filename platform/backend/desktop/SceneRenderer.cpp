@@ -138,6 +138,7 @@ struct SceneRenderer::Renderable {
   uint64_t meshGeneration = 0;
   std::vector<std::pair<GpuMaterial*, uint64_t>> materials;  // with their generations
   uint64_t lastSeen = 0;
+  Bounds bounds{};  // world, engine space
 };
 
 struct SceneRenderer::GpuLight {
@@ -196,11 +197,14 @@ SceneRenderer::~SceneRenderer() {
     e->destroy(m->vb);
     e->destroy(m->ib);
   }
-  for (auto& [p, t] : textures_) {
-    if (t->target) e->destroy(t->target);
-    if (t->depth) e->destroy(t->depth);
-    e->destroy(t->texture);
+  for (auto* map : {&textures_, &linearTextures_}) {
+    for (auto& [p, t] : *map) {
+      if (t->target) e->destroy(t->target);
+      if (t->depth) e->destroy(t->depth);
+      if (t->texture) e->destroy(t->texture);
+    }
   }
+  for (auto* t : pendingTextures_) e->destroy(t);
   if (colorGrading_) e->destroy(colorGrading_);
 }
 
@@ -291,7 +295,10 @@ SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const std::shared_ptr<Mesh>& mesh
 
 fl::Texture* SceneRenderer::TextureFor(const std::shared_ptr<engine::Texture>& texture, bool srgb) {
   if (!texture) return nullptr;
-  auto& slot = textures_[texture.get()];
+  // sRGB images read as plain values (the interface) keep a copy of their own, so a picture shown
+  // both in the scene and in the interface is not uploaded again every frame.
+  auto* asImage = dynamic_cast<Texture2D*>(texture.get());
+  auto& slot = (!srgb && asImage && asImage->sRGB ? linearTextures_ : textures_)[texture.get()];
   if (!slot) slot = std::make_unique<GpuTexture>();
   GpuTexture& gt = *slot;
   gt.lastUsed = frame_;
@@ -442,6 +449,9 @@ void SceneRenderer::ApplyMaterial(GpuMaterial& gm, const Material& m) {
     Color em = m.HasProperty(MaterialProps::kEmissionColor) ? m.GetColor(MaterialProps::kEmissionColor) : Color::black();
     mi->setParameter("emissive", fm::float3{em.r, em.g, em.b});
     gm.transparent = kind == "glass";
+    // Glass that lies on an opaque surface (a window's lower edge on the body) stays behind it
+    // instead of fighting it for the same depth in stripes.
+    if (kind == "glass") mi->setPolygonOffset(1.0f, 1.0f);
   }
   if (kind == "lit" || kind == "carpaint") {
     bindTexture("normalMap", MaterialProps::kNormalMap, false, gpu_.flatNormalTexture());
@@ -573,6 +583,8 @@ void SceneRenderer::SyncRenderables() {
     if (tv != r.transformVersion) {
       tm.setTransform(tm.getInstance(r.entity), ToFilamentMatrix(mr->transform()->localToWorldMatrix()));
       r.transformVersion = tv;
+      r.bounds = mr->bounds();
+      boundsDirty_ = true;
       ++stats_.transformUpdates;
     }
   }
@@ -583,9 +595,22 @@ void SceneRenderer::SyncRenderables() {
       e->destroy(it->second->entity);
       em.destroy(it->second->entity);
       it = renderables_.erase(it);
+      boundsDirty_ = true;
     } else {
       ++it;
     }
+  }
+  if (boundsDirty_) {
+    haveBounds_ = false;
+    for (auto& [id, r] : renderables_) {
+      if (!haveBounds_) {
+        sceneBounds_ = r->bounds;
+        haveBounds_ = true;
+      } else {
+        sceneBounds_.Encapsulate(r->bounds);
+      }
+    }
+    boundsDirty_ = false;
   }
 }
 
@@ -745,6 +770,66 @@ void SceneRenderer::SyncViews() {
   }
 }
 
+void SceneRenderer::UpdateShadows() {
+  GpuLight* caster = nullptr;
+  uint64_t casterId = 0;
+  for (auto& [id, l] : lights_) {
+    if (l->shadows) {
+      caster = l.get();
+      casterId = id;
+    }
+  }
+  engine::Camera* cam = nullptr;
+  for (CameraView* cv : drawn_) {
+    if (!cv->source->targetTexture) {
+      cam = cv->source;
+      break;
+    }
+  }
+  if (!caster || !cam) return;
+  // The shadowed distance reaches the far side of the scene and no further: a map stretched over
+  // the camera's whole range leaves each texel metres wide, and lit surfaces shadow themselves in
+  // stripes.
+  const float nearPlane = std::max(0.001f, cam->nearClipPlane);
+  const float farPlane = std::max(cam->farClipPlane, nearPlane + 0.01f);
+  float reach = farPlane;
+  if (haveBounds_) {
+    Vector3 eye = cam->transform()->position();
+    Vector3 mn = sceneBounds_.min(), mx = sceneBounds_.max();
+    float farthest = 0;
+    for (int i = 0; i < 8; ++i) {
+      Vector3 corner{(i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z};
+      farthest = std::max(farthest, (corner - eye).magnitude());
+    }
+    reach = std::clamp(farthest * 1.05f, nearPlane * 2.0f, farPlane);
+  }
+  const int mapSize = std::clamp(options_.shadowMapSize, 256, 4096);
+  const int cascades = std::clamp(options_.shadowCascades, 1, 4);
+  ShadowState& st = shadowState_;
+  // Orbiting cameras move the reach a little every frame; a new map layout only past 10 %.
+  if (st.light == casterId && st.mapSize == mapSize && st.cascades == cascades && st.far > 0 &&
+      std::abs(reach - st.far) <= st.far * 0.1f) {
+    return;
+  }
+  fl::LightManager::ShadowOptions so;
+  uint32_t size = 256;
+  while (size * 2 <= static_cast<uint32_t>(mapSize)) size *= 2;
+  so.mapSize = size;
+  so.shadowCascades = static_cast<uint8_t>(cascades);
+  fl::LightManager::ShadowCascades::computePracticalSplits(so.cascadeSplitPositions, so.shadowCascades, nearPlane,
+                                                            reach, 0.5f);
+  so.shadowFar = reach;
+  so.shadowNearHint = std::min(1.0f, reach * 0.5f);
+  so.shadowFarHint = reach;
+  so.constantBias = 0.002f;
+  so.normalBias = 1.5f;
+  so.polygonOffsetConstant = 1.0f;
+  so.polygonOffsetSlope = 2.5f;
+  auto& lm = gpu_.engine()->getLightManager();
+  lm.setShadowOptions(lm.getInstance(caster->entity), so);
+  st = {casterId, reach, mapSize, cascades};
+}
+
 void SceneRenderer::DropUnused() {
   fl::Engine* e = gpu_.engine();
   // Buffers and instances replaced this frame: the renderables using them were rebuilt above.
@@ -783,14 +868,16 @@ void SceneRenderer::DropUnused() {
       ++it;
     }
   }
-  for (auto it = textures_.begin(); it != textures_.end();) {
-    if (it->second->source.expired() && it->second->lastUsed + 2 < frame_) {
-      if (it->second->target) e->destroy(it->second->target);
-      if (it->second->depth) e->destroy(it->second->depth);
-      if (it->second->texture) e->destroy(it->second->texture);
-      it = textures_.erase(it);
-    } else {
-      ++it;
+  for (auto* map : {&textures_, &linearTextures_}) {
+    for (auto it = map->begin(); it != map->end();) {
+      if (it->second->source.expired() && it->second->lastUsed + 2 < frame_) {
+        if (it->second->target) e->destroy(it->second->target);
+        if (it->second->depth) e->destroy(it->second->depth);
+        if (it->second->texture) e->destroy(it->second->texture);
+        it = map->erase(it);
+      } else {
+        ++it;
+      }
     }
   }
 }
@@ -802,6 +889,7 @@ void SceneRenderer::Sync() {
   SyncRenderables();
   SyncLights();
   SyncViews();
+  UpdateShadows();
   DropUnused();
 }
 

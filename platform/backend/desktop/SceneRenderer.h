@@ -11,6 +11,7 @@
 #include <utils/Entity.h>
 
 #include "platform/backend/desktop/Gpu.h"
+#include "platform/math/Math.h"
 
 namespace filament {
 class IndexBuffer;
@@ -40,6 +41,10 @@ struct RenderOptions {
   bool bloom = false;
   enum class ToneMapping { Linear, Filmic, Aces } toneMapping = ToneMapping::Filmic;
   bool shadows = true;
+  // Shadow map of the main light: texels per side and cascades over the view distance. The
+  // shadowed distance follows the scene's extent, so the map's texels stay small.
+  int shadowMapSize = 2048;
+  int shadowCascades = 2;
   bool skybox = true;  // the studio skybox behind cameras that clear to the skybox
 };
 
@@ -59,7 +64,11 @@ class SceneRenderer {
   bool RenderFrame(Image* capture = nullptr);
 
   // The Filament texture of an engine texture, uploaded or refreshed when its version moved.
-  filament::Texture* UploadTexture(const std::shared_ptr<engine::Texture>& texture) { return TextureFor(texture, true); }
+  // srgb false: the texels are read as they are stored (the interface view draws without colour
+  // conversion).
+  filament::Texture* UploadTexture(const std::shared_ptr<engine::Texture>& texture, bool srgb = true) {
+    return TextureFor(texture, srgb);
+  }
 
   // Number of renderables in the Filament scene (tests, diagnostics).
   size_t renderableCount() const { return renderables_.size(); }
@@ -87,6 +96,7 @@ class SceneRenderer {
   void SyncRenderables();
   void SyncLights();
   void SyncViews();
+  void UpdateShadows();
   void ApplyViewOptions(filament::View* view, bool renderTarget);
   void DropUnused();
   bool ReadBack(int x, int y, int w, int h, std::vector<uint8_t>& rgba);
@@ -98,11 +108,20 @@ class SceneRenderer {
   std::unordered_map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;
   std::unordered_map<const Material*, std::unique_ptr<GpuMaterial>> materials_;
   std::unordered_map<const engine::Texture*, std::unique_ptr<GpuTexture>> textures_;
+  std::unordered_map<const engine::Texture*, std::unique_ptr<GpuTexture>> linearTextures_;
   std::unordered_map<uint64_t, std::unique_ptr<GpuLight>> lights_;  // by light id
   std::vector<std::unique_ptr<CameraView>> views_;
   std::vector<CameraView*> drawn_;  // views drawn this frame, in order
   filament::ColorGrading* colorGrading_ = nullptr;
   RenderOptions::ToneMapping gradingFor_ = RenderOptions::ToneMapping::Linear;
+  Bounds sceneBounds_{};      // engine space, of every drawn renderer
+  bool haveBounds_ = false;
+  bool boundsDirty_ = true;
+  struct ShadowState {
+    uint64_t light = 0;
+    float far = -1;
+    int mapSize = 0, cascades = 0;
+  } shadowState_;
   uint64_t frame_ = 0;
   std::vector<std::pair<filament::VertexBuffer*, filament::IndexBuffer*>> pendingDestroy_;
   std::vector<filament::MaterialInstance*> pendingInstances_;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/platform/desktop/RenderFixture.h"
 #include "platform/backend/desktop/Backend.h"
 #include "platform/backend/desktop/Gpu.h"
 #include "platform/backend/desktop/Overlay.h"
@@ -27,43 +28,16 @@
 namespace engine::desktop {
 namespace {
 
+using namespace rendertest;
+
 constexpr int kW = 160;
 constexpr int kH = 120;
 
-struct Rgb {
-  int r, g, b;
-};
-
-Rgb At(const Image& img, int x, int y) {
-  const uint8_t* p = img.at(x, y);
-  return {p[0], p[1], p[2]};
-}
-
-// Which channel dominates clearly, or -1.
-int Dominant(Rgb c) {
-  if (c.r > c.g + 40 && c.r > c.b + 40) return 0;
-  if (c.g > c.r + 40 && c.g > c.b + 40) return 1;
-  if (c.b > c.r + 40 && c.b > c.g + 40) return 2;
-  return -1;
-}
-
 class RenderTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    BackendOptions o;
-    o.offscreen = true;
-    o.width = kW;
-    o.height = kH;
-    backend_ = Backend::Create(o).release();
-  }
-  static void TearDownTestSuite() {
-    Player::Reset();
-    delete backend_;
-    backend_ = nullptr;
-  }
-
   void SetUp() override {
-    if (!backend_) GTEST_SKIP() << "no X display or GLX context could be made for offscreen rendering";
+    backend_ = SharedBackend();
+    VELLMORA_REQUIRE_BACKEND(backend_);
     Player::Reset();
     QualitySettings::ResetToDefaults();
     backend_->Resize(kW, kH);
@@ -123,7 +97,7 @@ class RenderTest : public ::testing::Test {
     return true;
   }
 
-  static inline Backend* backend_ = nullptr;
+  Backend* backend_ = nullptr;
 };
 
 TEST_F(RenderTest, ObjectShowsItsColourWhereItStandsAndTheBackgroundElsewhere) {
