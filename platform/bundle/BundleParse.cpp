@@ -437,7 +437,11 @@ std::shared_ptr<ParsedBundle> ParseBundleFile(const std::string& path) {
     out->error = "the file cannot be opened";
     return out;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.seekg(0, std::ios::end);
+  const std::streamoff length = in.tellg();
+  in.seekg(0, std::ios::beg);
+  std::vector<uint8_t> bytes(length > 0 ? static_cast<size_t>(length) : 0);
+  if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), length)) bytes.clear();
   return ParseBundle(bytes.data(), bytes.size(), path);
 }
 

@@ -19,7 +19,7 @@ class Light : public Component {
   LightType type = LightType::Point;
   Color color = Color::white();
   float intensity = 1.0f;      // candela for point and spot lights, lux for directional ones
-  float range = 10.0f;         // metres (point and spot)
+  float range = 10.0f;         // metres (point and spot); 0: no limit
   float spotAngle = 30.0f;     // full outer cone angle, degrees
   float innerSpotAngle = 21.8f;
   LightShadows shadows = LightShadows::None;
