@@ -22,10 +22,9 @@
 #include "platform/render/Renderer.h"
 #include "tests/platform/bundle/GeneratedContent.h"
 
-namespace {
+namespace bundletest {
 
 using namespace engine;
-namespace fs = std::filesystem;
 
 // Stand-ins for application components, declaring the fields the tests look at.
 class ProbeReference : public Component {
@@ -71,6 +70,14 @@ class ProbeCar : public Component {
     f("isInteractable", isInteractable)("exitPoints", exitPoints)("CarConfiguration", CarConfiguration);
   }
 };
+
+}  // namespace bundletest
+
+namespace {
+
+using namespace engine;
+using namespace bundletest;
+namespace fs = std::filesystem;
 
 class Bundles : public ::testing::Test {
  protected:
