@@ -89,6 +89,7 @@ bool OpenRenderer(const Options& opt, Renderer& r) {
   }
   return true;
 #else
+  (void)r;
   engine::Log::Error("[Kyvo] this build has no rendering backend; use --headless");
   return false;
 #endif

@@ -135,6 +135,7 @@ void GameObject::Attach(std::unique_ptr<Component> c, uint32_t steps) {
   raw->gameObject_ = this;
   raw->steps_ = steps;
   components_.push_back(std::move(c));
+  ForgetLookups();
   runtime::UpdateLife(raw);
 }
 
@@ -206,6 +207,7 @@ struct DestroyAccess {
       for (size_t i = 0; i < g->components_.size(); ++i) {
         Component* c = g->components_[i].get();
         c->destroying_ = true;
+        g->ForgetLookups();
         if (c->awoken_) c->OnDestroy();
       }
     }
@@ -238,6 +240,7 @@ struct DestroyAccess {
     }
     LifecycleAccess::Disable(c);
     c->destroying_ = true;
+    if (go) go->ForgetLookups();
     if (c->awoken_) c->OnDestroy();
     c->MarkDead();
     if (!go) return;
@@ -246,6 +249,7 @@ struct DestroyAccess {
       if (it->get() == c) {
         std::unique_ptr<Component> owned = std::move(*it);
         list.erase(it);
+        go->ForgetLookups();
         return;
       }
     }

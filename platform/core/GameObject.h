@@ -1,8 +1,11 @@
 #pragma once
 // Game objects: a name, a transform, an ordered list of components, activation, a layer and the
 // scene they belong to. Parents own their children; scenes own root objects.
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -42,9 +45,28 @@ class GameObject : public Object {
 
   template <typename T>
   T* GetComponent() const {
-    for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
-    return nullptr;
+    const auto& all = Lookup<T>();
+    return all.empty() ? nullptr : static_cast<T*>(all.front().typed);
+  }
+  // Calls fn(T*) for every component of type T, in order (with liveOnly, only those enabled on an
+  // active object). The list is kept per type until the components change, so repeated lookups
+  // (layout, interaction) cost no casts.
+  template <typename T, typename F>
+  void ForEachComponent(F&& fn, bool liveOnly = false) const {
+    // A callback may change the component list: iterate over a copy (on the stack when small).
+    const auto& all = Lookup<T>();
+    Found small[8];
+    std::vector<Found> large;
+    Found* items = small;
+    size_t n = all.size();
+    if (n > 8) {
+      large = all;
+      items = large.data();
+    } else {
+      std::copy(all.begin(), all.end(), small);
+    }
+    for (size_t i = 0; i < n; ++i)
+      if (!liveOnly || items[i].component->isActiveAndEnabled()) fn(static_cast<T*>(items[i].typed));
   }
   template <typename T>
   std::vector<T*> GetComponents() const {
@@ -111,6 +133,23 @@ class GameObject : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool destroying_ = false;
+  struct Found {
+    void* typed;           // the component as the looked-up type
+    Component* component;  // the same component
+  };
+  template <typename T>
+  const std::vector<Found>& Lookup() const {
+    const std::type_info* key = &typeid(T);
+    for (const auto& entry : lookupCache_)
+      if (entry.first == key) return entry.second;
+    std::vector<Found> found;
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) found.push_back({t, c.get()});
+    lookupCache_.emplace_back(key, std::move(found));
+    return lookupCache_.back().second;
+  }
+  mutable std::vector<std::pair<const std::type_info*, std::vector<Found>>> lookupCache_;
+  void ForgetLookups() { lookupCache_.clear(); }
 };
 
 template <typename T>

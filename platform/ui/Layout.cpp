@@ -40,23 +40,18 @@ bool Live(const Component* c) { return c && c->isActiveAndEnabled(); }
 
 template <typename T>
 void ForEachLive(const GameObject* go, const std::function<void(T*)>& fn) {
-  for (const auto& c : go->components()) {
-    if (!c->isActiveAndEnabled()) continue;
-    if (auto* t = dynamic_cast<T*>(c.get())) fn(t);
-  }
+  go->ForEachComponent<T>(fn, true);
 }
 
-bool HasLiveGroup(const GameObject* go) {
-  for (const auto& c : go->components())
-    if (c->isActiveAndEnabled() && dynamic_cast<ILayoutGroup*>(c.get())) return true;
-  return false;
+template <typename T>
+bool HasLive(const GameObject* go) {
+  bool live = false;
+  go->ForEachComponent<T>([&](T*) { live = true; }, true);
+  return live;
 }
 
-bool HasLiveController(const GameObject* go) {
-  for (const auto& c : go->components())
-    if (c->isActiveAndEnabled() && dynamic_cast<ILayoutController*>(c.get())) return true;
-  return false;
-}
+bool HasLiveGroup(const GameObject* go) { return HasLive<ILayoutGroup>(go); }
+bool HasLiveController(const GameObject* go) { return HasLive<ILayoutController>(go); }
 
 // The topmost rectangle whose layout depends on this one: up through parents that are layout groups.
 RectTransform* LayoutRoot(RectTransform* rt) {
@@ -181,20 +176,18 @@ float LayoutProperty(const RectTransform* rt, float (ILayoutElement::*getter)() 
   if (!rt || !rt->gameObject()) return defaultValue;
   float value = defaultValue;
   int maxPriority = std::numeric_limits<int>::min();
-  for (const auto& c : rt->gameObject()->components()) {
-    auto* e = dynamic_cast<ILayoutElement*>(c.get());
-    if (!e || !c->isActiveAndEnabled()) continue;
+  rt->gameObject()->ForEachComponent<ILayoutElement>([&](ILayoutElement* e) {
     int priority = e->layoutPriority();
-    if (priority < maxPriority) continue;
+    if (priority < maxPriority) return;
     float prop = (e->*getter)();
-    if (prop < 0) continue;
+    if (prop < 0) return;
     if (priority > maxPriority) {
       value = prop;
       maxPriority = priority;
     } else if (prop > value) {
       value = prop;
     }
-  }
+  }, true);
   return value;
 }
 
@@ -221,11 +214,9 @@ float GetPreferredHeight(const RectTransform* rt) {
 }
 bool TakesPartInLayout(const GameObject* go) {
   if (!go || !go->activeInHierarchy() || !go->GetComponent<RectTransform>()) return false;
-  for (const auto& c : go->components()) {
-    auto* le = dynamic_cast<LayoutElement*>(c.get());
-    if (le && le->isActiveAndEnabled() && le->ignoreLayout()) return false;
-  }
-  return true;
+  bool ignored = false;
+  go->ForEachComponent<LayoutElement>([&](LayoutElement* le) { ignored = ignored || le->ignoreLayout(); }, true);
+  return !ignored;
 }
 }  // namespace LayoutUtility
 

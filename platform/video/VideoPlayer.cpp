@@ -383,16 +383,28 @@ void VideoPlayer::Update() {
     if (!s.error.empty()) {
       error = s.error;
     } else {
-      double target = clock_ + Time::unscaledDeltaTime;
-      if (waiting_ && !s.queue.empty()) {
-        // The clock starts with the first frame, however long opening took, and after the decoder
-        // fell behind it goes on from the frame that came next: nothing is skipped for a late decoder.
+      const double dt = Time::unscaledDeltaTime;
+      double target = clock_ + dt;
+      if (waiting_ && s.queue.empty() && started_) {
+        // The decoder is behind: the clock runs on only up to the frame that is due.
+        clock_ = std::min(clock_ + dt, waitDue_);
+      } else if (waiting_ && !s.queue.empty()) {
+        // The clock starts with the first frame, however long opening took. After the decoder fell
+        // behind, a frame that came late is shown at once and the clock goes on from it: nothing is
+        // skipped for a late decoder, and nothing is shown early either.
         waiting_ = false;
-        target = clock_ = started_ ? std::max(clock_, s.queue.front().time) : s.queue.front().time;
-        started_ = true;
+        if (!started_) {
+          target = clock_ = s.queue.front().time;
+          started_ = true;
+        } else if (clock_ >= waitDue_ - 1e-9) {
+          target = std::max(clock_, s.queue.front().time);
+        }
       }
       if (!waiting_) {
-        while (!s.queue.empty() && s.queue.front().time <= target) {
+        // Times are sums of frame durations: compare with a little slack so rounding never makes a
+        // frame wait one step too long (and then show together with its successor).
+        constexpr double kSlack = 1e-6;
+        while (!s.queue.empty() && s.queue.front().time <= target + kSlack) {
           VideoItem item = std::move(s.queue.front());
           s.queue.pop_front();
           if (item.end) {
@@ -403,6 +415,8 @@ void VideoPlayer::Update() {
               break;
             }
             passStart_ = item.time;
+            // The next pass's first frame is due at the end's time.
+            lastShown_ = item.time - (s.frameRate > 0 ? 1.0 / s.frameRate : 0.04);
             continue;
           }
           shown = std::move(item);
@@ -412,7 +426,8 @@ void VideoPlayer::Update() {
         if (haveFrame) lastShown_ = shown.time;
         if (s.queue.empty() && !s.finished && !stopsAtEnd) {
           const double step = s.frameRate > 0 ? 1.0 / s.frameRate : 0.04;
-          target = std::min(target, std::max(lastShown_ + step, clock_));
+          waitDue_ = std::max(lastShown_ + step, clock_);
+          target = std::min(target, waitDue_);
           waiting_ = true;
         }
         clock_ = target;

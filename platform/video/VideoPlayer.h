@@ -93,6 +93,7 @@ class VideoPlayer : public Component {
   bool playing_ = false;
   bool started_ = false;     // the first frame of the session has been shown
   bool waiting_ = false;     // no decoded frame was at hand: the clock waits for the next one
+  double waitDue_ = 0;       // while waiting: the time at which the missing frame is due
   double clock_ = 0;         // playback time of the session, seconds
   double passStart_ = 0;     // when the current pass of a looping video began
   double lastShown_ = 0;     // time of the frame shown now
