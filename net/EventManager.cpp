@@ -137,49 +137,38 @@ engine::Routine EventManager::DelayedRetry(float seconds, std::function<void()> 
 EventManager::CancleRequest EventManager::Get(const std::string& apiPath, std::shared_ptr<Arguments> args,
                                               std::shared_ptr<Controls> controls, SuccessfulRequest success,
                                               FailedRequest fail, HTTP::RequestProgress progress) {
-  if (!args) args = Arguments::Default();
-  if (!controls) controls = Controls::Default();
-  engine::Ref<EventManager> self(this);
-  auto send = [self, apiPath, args, controls, success, fail, progress] {
-    if (!self) return;
-    self->RequestManager()->GET(apiPath, args, controls,
-        [self, apiPath, args, controls, success, fail, progress](const HTTP::Body& body, const HTTP::Headers& headers,
-                                                                  Status status) {
-          if (!self) return;
-          ValidationVerdict v = status == Status::TooManyRequests ? ValidationVerdict::Retry
-                                : IsSuccess(status)                 ? ValidationVerdict::Success
-                                                                    : CountDown(*controls);
-          self->ValidateEvent(v, status, body, headers, success, fail,
-                              [self, apiPath, args, controls, success, fail, progress] {
-                                if (self) self->Get(apiPath, args, controls, success, fail, progress);
-                              });
-        },
-        progress);
-  };
-  return RegisterEvent(send, controls);
+  return Api(engine::HttpMethod::Get, apiPath, std::move(args), std::move(controls), std::move(success), std::move(fail),
+             std::move(progress));
 }
 
 EventManager::CancleRequest EventManager::Post(const std::string& apiPath, std::shared_ptr<Arguments> args,
                                                std::shared_ptr<Controls> controls, SuccessfulRequest success,
                                                FailedRequest fail, HTTP::RequestProgress progress) {
+  return Api(engine::HttpMethod::Post, apiPath, std::move(args), std::move(controls), std::move(success), std::move(fail),
+             std::move(progress));
+}
+
+EventManager::CancleRequest EventManager::Api(engine::HttpMethod verb, const std::string& apiPath,
+                                              std::shared_ptr<Arguments> args, std::shared_ptr<Controls> controls,
+                                              SuccessfulRequest success, FailedRequest fail,
+                                              HTTP::RequestProgress progress) {
   if (!args) args = Arguments::Default();
   if (!controls) controls = Controls::Default();
   engine::Ref<EventManager> self(this);
-  auto send = [self, apiPath, args, controls, success, fail, progress] {
+  auto send = [self, verb, apiPath, args, controls, success, fail, progress] {
     if (!self) return;
-    self->RequestManager()->POST(apiPath, args, controls,
-        [self, apiPath, args, controls, success, fail, progress](const HTTP::Body& body, const HTTP::Headers& headers,
-                                                                  Status status) {
-          if (!self) return;
-          ValidationVerdict v = status == Status::TooManyRequests ? ValidationVerdict::Retry
-                                : IsSuccess(status)                 ? ValidationVerdict::Success
-                                                                    : CountDown(*controls);
-          self->ValidateEvent(v, status, body, headers, success, fail,
-                              [self, apiPath, args, controls, success, fail, progress] {
-                                if (self) self->Post(apiPath, args, controls, success, fail, progress);
-                              });
-        },
-        progress);
+    auto judge = [self, verb, apiPath, args, controls, success, fail, progress](
+                     const HTTP::Body& body, const HTTP::Headers& headers, Status status) {
+      if (!self) return;
+      ValidationVerdict v = status == Status::TooManyRequests ? ValidationVerdict::Retry
+                            : IsSuccess(status)                 ? ValidationVerdict::Success
+                                                                : CountDown(*controls);
+      self->ValidateEvent(v, status, body, headers, success, fail, [self, verb, apiPath, args, controls, success, fail, progress] {
+        if (self) self->Api(verb, apiPath, args, controls, success, fail, progress);
+      });
+    };
+    if (verb == engine::HttpMethod::Post) self->RequestManager()->POST(apiPath, args, controls, judge, progress);
+    else self->RequestManager()->GET(apiPath, args, controls, judge, progress);
   };
   return RegisterEvent(send, controls);
 }

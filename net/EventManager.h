@@ -77,6 +77,10 @@ class EventManager : public engine::Component {
     HTTP::Body body;
   };
   CancleRequest RegisterEvent(std::function<void()> request, std::shared_ptr<Controls> controls);
+  // GET and POST share their queueing and judging.
+  CancleRequest Api(engine::HttpMethod verb, const std::string& apiPath, std::shared_ptr<Arguments> args,
+                    std::shared_ptr<Controls> controls, SuccessfulRequest success, FailedRequest fail,
+                    HTTP::RequestProgress progress);
   engine::Routine Pump();
   engine::Routine MediaRoutine(std::string apiPath, std::string id, std::shared_ptr<Arguments> args,
                                std::shared_ptr<Controls> controls, SuccessfulRequest success, FailedRequest fail,

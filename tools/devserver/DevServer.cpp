@@ -1,5 +1,7 @@
 #include "tools/devserver/DevServer.h"
 
+#include "platform/net/Url.h"
+
 #include <httplib.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -59,31 +61,6 @@ std::string Dump(const nlohmann::json& doc, int indent = -1) {
   return doc.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string PercentDecode(std::string_view in, bool plusIsSpace) {
-  std::string out;
-  out.reserve(in.size());
-  for (size_t i = 0; i < in.size(); ++i) {
-    char c = in[i];
-    if (c == '%' && i + 2 < in.size()) {
-      int hi = HexValue(in[i + 1]), lo = HexValue(in[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(plusIsSpace && c == '+' ? ' ' : c);
-  }
-  return out;
-}
-
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 // "a=1&b=2" into decoded pairs. Query values keep "+" as it stands (the client escapes by RFC 3986);
@@ -99,7 +76,7 @@ Pairs ParsePairs(std::string_view text, bool plusIsSpace) {
       size_t eq = item.find('=');
       std::string_view key = item.substr(0, eq);
       std::string_view value = eq == std::string_view::npos ? std::string_view() : item.substr(eq + 1);
-      pairs.emplace_back(PercentDecode(key, plusIsSpace), PercentDecode(value, plusIsSpace));
+      pairs.emplace_back(engine::UnescapeURL(key, plusIsSpace), engine::UnescapeURL(value, plusIsSpace));
     }
     start = end + 1;
   }
@@ -126,7 +103,7 @@ std::string RedactedQuery(const std::string& query) {
     if (end == std::string::npos) end = query.size();
     std::string item = query.substr(start, end - start);
     size_t eq = item.find('=');
-    std::string key = PercentDecode(item.substr(0, eq), false);
+    std::string key = engine::UnescapeURL(item.substr(0, eq), false);
     if (eq != std::string::npos && (key == "code" || key == "token" || key == "password"))
       item = item.substr(0, eq + 1) + "***";
     if (!out.empty()) out += '&';
