@@ -12,10 +12,6 @@ namespace engine {
 
 namespace {
 
-std::vector<Collider*>& Colliders() {
-  static std::vector<Collider*> all;
-  return all;
-}
 
 std::array<std::string, 32>& LayerNames() {
   static std::array<std::string, 32> names = [] {
@@ -114,21 +110,10 @@ int LayerMask::GetMask(std::initializer_list<std::string> names) {
 
 // ---- colliders -----------------------------------------------------------------------------
 
-Collider::Collider() {
-  registryIndex_ = Colliders().size();
-  Colliders().push_back(this);
-}
+Collider::Collider() = default;
+Collider::~Collider() = default;
 
-Collider::~Collider() {
-  auto& all = Colliders();
-  if (registryIndex_ < all.size() && all[registryIndex_] == this) {
-    all[registryIndex_] = all.back();
-    all[registryIndex_]->registryIndex_ = registryIndex_;
-    all.pop_back();
-  }
-}
-
-const std::vector<Collider*>& Collider::All() { return Colliders(); }
+const std::vector<Collider*>& Collider::All() { return Instances(); }
 
 const Collider::Pose& Collider::CurrentPose() const {
   Transform* t = transform();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Registered.h"
 #include "platform/core/Component.h"
 #include "platform/math/Math.h"
 #include "platform/render/Mesh.h"
@@ -37,7 +38,7 @@ struct LayerMask {
   static int GetMask(std::initializer_list<std::string> names);
 };
 
-class Collider : public Component {
+class Collider : public Component, public Registered<Collider> {
  public:
   Collider();
   ~Collider() override;
@@ -66,7 +67,6 @@ class Collider : public Component {
   const Pose& CurrentPose() const;
 
  private:
-  size_t registryIndex_ = 0;
   uint64_t shapeVersion_ = 1;
   mutable uint64_t poseTransformVersion_ = 0;
   mutable uint64_t poseShapeVersion_ = 0;

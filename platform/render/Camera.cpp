@@ -12,21 +12,7 @@ namespace engine {
 
 namespace {
 
-std::vector<Camera*>& Cameras() {
-  static std::vector<Camera*> all;
-  return all;
-}
-
-std::vector<Light*>& Lights() {
-  static std::vector<Light*> all;
-  return all;
-}
-
-template <typename T>
-void Enlist(std::vector<T*>& all, T* item, size_t& index) {
-  index = all.size();
-  all.push_back(item);
-}
+const std::vector<Camera*>& Cameras() { return Camera::Instances(); }
 
 void RenderStep() {
   if (Camera::renderBackend) {
@@ -47,14 +33,9 @@ void InstallRenderStep() {
 
 Camera::Camera() {
   InstallRenderStep();
-  Enlist(Cameras(), this, registryIndex_);
 }
 
-Camera::~Camera() {
-  auto& all = Cameras();
-  auto it = std::find(all.begin(), all.end(), this);
-  if (it != all.end()) all.erase(it);  // keep creation order for main() and drawing order
-}
+Camera::~Camera() = default;
 
 const std::vector<Camera*>& Camera::AllInstances() { return Cameras(); }
 
@@ -177,14 +158,10 @@ void Camera::VisitFields(Fields& f) {
 
 // ---- lights --------------------------------------------------------------------------------
 
-Light::Light() { Enlist(Lights(), this, registryIndex_); }
+Light::Light() = default;
 
-Light::~Light() {
-  auto& all = Lights();
-  auto it = std::find(all.begin(), all.end(), this);
-  if (it != all.end()) all.erase(it);
-}
+Light::~Light() = default;
 
-const std::vector<Light*>& Light::All() { return Lights(); }
+const std::vector<Light*>& Light::All() { return Instances(); }
 
 }  // namespace engine

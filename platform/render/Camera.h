@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/Registered.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/math/Math.h"
@@ -15,7 +16,7 @@ namespace engine {
 
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
 
-class Camera : public Component {
+class Camera : public Component, public Registered<Camera, RegistryOrder::Creation> {
   ENGINE_COMPONENT(Camera)
  public:
   Camera();
@@ -73,7 +74,6 @@ class Camera : public Component {
   void VisitFields(Fields& f) override;
 
  private:
-  size_t registryIndex_ = 0;
 };
 
 }  // namespace engine

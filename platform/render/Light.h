@@ -2,6 +2,7 @@
 // Lights: directional, point and spot, with colour, intensity, range, cone and shadows.
 #include <vector>
 
+#include "platform/core/Registered.h"
 #include "platform/core/Component.h"
 #include "platform/math/Math.h"
 
@@ -10,7 +11,7 @@ namespace engine {
 enum class LightType { Spot = 0, Directional = 1, Point = 2 };
 enum class LightShadows { None = 0, Hard = 1, Soft = 2 };
 
-class Light : public Component {
+class Light : public Component, public Registered<Light, RegistryOrder::Creation> {
   ENGINE_COMPONENT(Light)
  public:
   Light();
@@ -34,7 +35,6 @@ class Light : public Component {
   }
 
  private:
-  size_t registryIndex_ = 0;
 };
 
 }  // namespace engine

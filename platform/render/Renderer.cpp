@@ -30,27 +30,12 @@ void MeshFilter::VisitFields(Fields& f) {
 }
 
 namespace {
-std::vector<MeshRenderer*>& Registry() {
-  static std::vector<MeshRenderer*> all;
-  return all;
-}
 }  // namespace
 
-MeshRenderer::MeshRenderer() {
-  registryIndex_ = Registry().size();
-  Registry().push_back(this);
-}
+MeshRenderer::MeshRenderer() = default;
+MeshRenderer::~MeshRenderer() = default;
 
-MeshRenderer::~MeshRenderer() {
-  auto& all = Registry();
-  if (registryIndex_ < all.size() && all[registryIndex_] == this) {
-    all[registryIndex_] = all.back();
-    all[registryIndex_]->registryIndex_ = registryIndex_;
-    all.pop_back();
-  }
-}
-
-const std::vector<MeshRenderer*>& MeshRenderer::All() { return Registry(); }
+const std::vector<MeshRenderer*>& MeshRenderer::All() { return Instances(); }
 
 void MeshRenderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> m) {
   sharedMaterials_ = std::move(m);

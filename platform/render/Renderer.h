@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/Registered.h"
 #include "platform/core/Component.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -35,7 +36,7 @@ class MeshFilter : public Component {
 
 enum class ShadowCastingMode { Off = 0, On = 1, TwoSided = 2, ShadowsOnly = 3 };
 
-class MeshRenderer : public Component {
+class MeshRenderer : public Component, public Registered<MeshRenderer> {
   ENGINE_COMPONENT(MeshRenderer)
  public:
   MeshRenderer();
@@ -73,7 +74,6 @@ class MeshRenderer : public Component {
   std::vector<std::shared_ptr<Material>> sharedMaterials_;
   bool instanced_ = false;
   uint64_t version_ = 1;
-  size_t registryIndex_ = 0;
 };
 
 }  // namespace engine
