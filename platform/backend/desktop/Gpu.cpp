@@ -152,7 +152,8 @@ bool Gpu::LoadEnvironment() {
   auto* skyBundle = new image::KtxBundle(sky.data, static_cast<uint32_t>(sky.size));
   skyTexture_ = image::ktx::createTexture(engine_, skyBundle, false);
   IndirectLight::Builder builder;
-  builder.reflections(iblTexture_).intensity(30000.0f);
+  // The studio light fills the room but leaves the sun enough contrast to cast visible shadows.
+  builder.reflections(iblTexture_).intensity(12000.0f);
   if (haveSh) builder.irradiance(3, sh);
   ibl_ = builder.build(*engine_);
   skybox_ = Skybox::Builder().environment(skyTexture_).showSun(false).build(*engine_);

@@ -16,6 +16,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
 
 namespace engine::desktop {
 
@@ -50,6 +51,52 @@ struct Orbit {
 
 }  // namespace
 
+PreviewStage StagePreview(bool floor, float yaw, float pitch) {
+  PreviewStage stage;
+  Bounds bounds{Vector3::zero(), Vector3::one()};
+  SceneBounds(bounds);
+  stage.target = bounds.center;
+  stage.radius = std::max(0.25f, bounds.extents.magnitude());
+
+  GameObject* camGo = GameObject::Create("Preview Camera");
+  camGo->tag = "MainCamera";
+  auto* cam = camGo->AddComponent<Camera>();
+  cam->nearClipPlane = std::max(0.01f, stage.radius * 0.05f);
+  cam->farClipPlane = stage.radius * 200.0f;
+  stage.camera = cam;
+  GameObject* sunGo = GameObject::Create("Preview Sun");
+  auto* light = sunGo->AddComponent<Light>();
+  light->type = LightType::Directional;
+  light->intensity = 80000.0f;
+  light->shadows = LightShadows::Soft;
+  sunGo->transform()->SetEulerAngles({55, -35, 0});
+  stage.sun = light;
+  if (floor) {
+    GameObject* floorGo = GameObject::Create("Preview Floor");
+    floorGo->transform()->SetPosition({bounds.center.x, bounds.min().y, bounds.center.z});
+    floorGo->AddComponent<MeshFilter>()->SetSharedMesh(MakePlane(stage.radius * 8.0f));
+    auto floorMat = std::make_shared<Material>(Shaders::kStandard);
+    floorMat->SetColor(Color(0.35f, 0.35f, 0.36f));
+    floorMat->SetFloat(MaterialProps::kRoughness, 0.8f);
+    auto* fr = floorGo->AddComponent<MeshRenderer>();
+    fr->SetSharedMaterial(floorMat);
+    fr->shadowCastingMode = ShadowCastingMode::Off;
+    stage.floor = floorGo;
+  }
+  // The content's sphere fits the narrower of the two fields of view (portrait windows too).
+  const float aspect = Screen::height > 0 ? static_cast<float>(Screen::width) / static_cast<float>(Screen::height) : 1.0f;
+  const float halfV = cam->fieldOfView * 0.5f * Mathf::Deg2Rad;
+  const float halfH = std::atan(std::tan(halfV) * aspect);
+  stage.distance = stage.radius / std::sin(std::min(halfV, halfH)) * 1.02f;
+  Orbit orbit;
+  orbit.target = stage.target;
+  orbit.yaw = yaw;
+  orbit.pitch = pitch;
+  orbit.distance = stage.distance;
+  orbit.Apply(camGo->transform());
+  return stage;
+}
+
 int RunPreview(const std::string& bundlePath, const PreviewOptions& options) {
   auto backend = Backend::Create(options.window);
   if (!backend) return 1;
@@ -72,38 +119,13 @@ int RunPreview(const std::string& bundlePath, const PreviewOptions& options) {
   }
   Player::Step();  // the content's creation steps
 
-  Bounds bounds{Vector3::zero(), Vector3::one()};
-  SceneBounds(bounds);
-  float radius = std::max(0.25f, bounds.extents.magnitude());
-
-  GameObject* camGo = GameObject::Create("Preview Camera");
-  camGo->tag = "MainCamera";
-  auto* cam = camGo->AddComponent<Camera>();
-  cam->nearClipPlane = std::max(0.01f, radius * 0.01f);
-  cam->farClipPlane = radius * 200.0f;
-  GameObject* sun = GameObject::Create("Preview Sun");
-  auto* light = sun->AddComponent<Light>();
-  light->type = LightType::Directional;
-  light->intensity = 80000.0f;
-  light->shadows = LightShadows::Soft;
-  sun->transform()->SetEulerAngles({55, -35, 0});
-  if (objectBundle) {
-    GameObject* floor = GameObject::Create("Preview Floor");
-    floor->transform()->SetPosition({bounds.center.x, bounds.min().y, bounds.center.z});
-    floor->AddComponent<MeshFilter>()->SetSharedMesh(MakePlane(radius * 8.0f));
-    auto floorMat = std::make_shared<Material>(Shaders::kStandard);
-    floorMat->SetColor(Color(0.35f, 0.35f, 0.36f));
-    floorMat->SetFloat(MaterialProps::kRoughness, 0.8f);
-    auto* fr = floor->AddComponent<MeshRenderer>();
-    fr->SetSharedMaterial(floorMat);
-    fr->shadowCastingMode = ShadowCastingMode::Off;
-  }
-
+  PreviewStage stage = StagePreview(objectBundle);
+  GameObject* camGo = stage.camera->gameObject();
   Orbit orbit;
-  orbit.target = bounds.center;
-  orbit.distance = radius / std::tan(cam->fieldOfView * 0.5f * Mathf::Deg2Rad) * 1.1f;
-  orbit.minDistance = radius * 0.2f;
-  orbit.maxDistance = radius * 50.0f;
+  orbit.target = stage.target;
+  orbit.distance = stage.distance;
+  orbit.minDistance = stage.radius * 0.2f;
+  orbit.maxDistance = stage.radius * 50.0f;
   orbit.Apply(camGo->transform());
   Ref<GameObject> camRef(camGo);
   uint64_t hook = Player::AddHook(FramePhase::Tweens, [&] {

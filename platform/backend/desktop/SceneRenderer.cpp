@@ -638,6 +638,7 @@ void SceneRenderer::SyncLights() {
     }
     if (!slot) {
       slot = std::make_unique<GpuLight>();
+      shadowState_.light = 0;  // a new Filament light starts with default shadow options
       slot->entity = em.create();
       slot->type = l->type;
       auto type = l->type == LightType::Directional ? fl::LightManager::Type::DIRECTIONAL
@@ -787,9 +788,10 @@ void SceneRenderer::UpdateShadows() {
     }
   }
   if (!caster || !cam) return;
-  // The shadowed distance reaches the far side of the scene and no further: a map stretched over
-  // the camera's whole range leaves each texel metres wide, and lit surfaces shadow themselves in
-  // stripes.
+  // The shadow map covers what the camera sees of the scene, not the camera's whole range: a map
+  // stretched to a far plane of a kilometre leaves each texel metres wide, and lit surfaces shadow
+  // themselves in stripes. (Filament 1.9 draws no shadows at all once shadowFar is set, so the
+  // reach goes into the quality hints and the cascade splits instead.)
   const float nearPlane = std::max(0.001f, cam->nearClipPlane);
   const float farPlane = std::max(cam->farClipPlane, nearPlane + 0.01f);
   float reach = farPlane;
@@ -806,7 +808,7 @@ void SceneRenderer::UpdateShadows() {
   const int mapSize = std::clamp(options_.shadowMapSize, 256, 4096);
   const int cascades = std::clamp(options_.shadowCascades, 1, 4);
   ShadowState& st = shadowState_;
-  // Orbiting cameras move the reach a little every frame; a new map layout only past 10 %.
+  // Orbiting cameras move the reach a little every frame; a new layout only past 10 %.
   if (st.light == casterId && st.mapSize == mapSize && st.cascades == cascades && st.far > 0 &&
       std::abs(reach - st.far) <= st.far * 0.1f) {
     return;
@@ -816,11 +818,16 @@ void SceneRenderer::UpdateShadows() {
   while (size * 2 <= static_cast<uint32_t>(mapSize)) size *= 2;
   so.mapSize = size;
   so.shadowCascades = static_cast<uint8_t>(cascades);
-  fl::LightManager::ShadowCascades::computePracticalSplits(so.cascadeSplitPositions, so.shadowCascades, nearPlane,
-                                                            reach, 0.5f);
-  so.shadowFar = reach;
+  // Splits spread over the scene's reach, given as fractions of the camera's range.
+  float splits[3] = {0.25f, 0.5f, 0.75f};
+  fl::LightManager::ShadowCascades::computePracticalSplits(splits, so.shadowCascades, nearPlane, reach, 0.5f);
+  for (int i = 0; i + 1 < cascades; ++i) {
+    float d = nearPlane + splits[i] * (reach - nearPlane);
+    so.cascadeSplitPositions[i] = std::clamp((d - nearPlane) / (farPlane - nearPlane), 0.0f, 1.0f);
+  }
   so.shadowNearHint = std::min(1.0f, reach * 0.5f);
   so.shadowFarHint = reach;
+  // Biases against acne at grazing light: a little along the normal, a little away from the light.
   so.constantBias = 0.002f;
   so.normalBias = 1.5f;
   so.polygonOffsetConstant = 1.0f;

@@ -3,6 +3,8 @@
 // a private Xvfb); when none can be made the tests are skipped. Pixel helpers read captured frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -32,6 +34,52 @@ inline int Dominant(Rgb c) {
 }
 
 inline int Luma(Rgb c) { return (c.r * 3 + c.g * 6 + c.b) / 10; }
+
+// Hue in degrees (0..360) and saturation (0..1) of a pixel or colour.
+inline void HueSat(float r, float g, float b, float& hue, float& sat) {
+  float mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
+  sat = mx > 0 ? d / mx : 0;
+  if (d <= 1e-6f) {
+    hue = 0;
+    return;
+  }
+  if (mx == r) hue = 60 * std::fmod((g - b) / d + 6, 6.0f);
+  else if (mx == g) hue = 60 * ((b - r) / d + 2);
+  else hue = 60 * ((r - g) / d + 4);
+}
+
+inline float HueDistance(float a, float b) {
+  float d = std::fabs(a - b);
+  return std::min(d, 360 - d);
+}
+
+// Windows of 24 rows in one column whose brightness swings back and forth at least three times
+// over the window (shadow acne, surfaces fighting for depth), counted inside x0..x1, y0..y1
+// (image rows). Edges and gradients swing once or not at all.
+inline int StripedWindows(const Image& img, int x0, int y0, int x1, int y1, int* windows = nullptr) {
+  constexpr int kWin = 24;
+  int striped = 0, total = 0;
+  for (int top = std::max(0, y0); top + kWin <= std::min(img.height, y1); top += kWin / 2) {
+    for (int x = std::max(0, x0); x < std::min(img.width, x1); ++x) {
+      int sum = 0;
+      for (int y = top; y < top + kWin; ++y) sum += Luma(At(img, x, y));
+      const int mean = sum / kWin;
+      int state = 0, flips = 0;
+      for (int y = top; y < top + kWin; ++y) {
+        const int l = Luma(At(img, x, y));
+        const int s = l > mean + 6 ? 1 : l < mean - 6 ? -1 : 0;
+        if (s != 0 && s != state) {
+          if (state != 0) ++flips;
+          state = s;
+        }
+      }
+      ++total;
+      if (flips >= 6) ++striped;
+    }
+  }
+  if (windows) *windows = total;
+  return striped;
+}
 
 // With DUMP set in the environment, frames are written to /tmp for a look.
 inline void Dump(const Image& img, const std::string& name) {
