@@ -57,8 +57,11 @@ void RepeatedKey(std::string_view index, std::string_view key) {
 bool CarStore::BuildIndexes() {
   // Each index is built aside and kept only when complete: a repeated key stops the reading with
   // the earlier indexes in place and this one and the later ones empty.
+  size_t carCount = 0;
+  for (const auto& g : stock_.Car_Group_Data) carCount += g.Car_Data.size();
   {
     OrderedIndex<const CarGroupData*> index;
+    index.Reserve(stock_.Car_Group_Data.size());
     for (const auto& g : stock_.Car_Group_Data) {
       if (!index.Add(g.fullName, &g)) return RepeatedKey("groups", g.fullName), false;
     }
@@ -87,13 +90,23 @@ bool CarStore::BuildIndexes() {
   }
   {
     OrderedIndex<std::vector<const CarData*>> index;
+    // Cars of one make mostly come together: the list of the previous car's make is reused.
+    const std::string* make = nullptr;
+    std::vector<const CarData*>* cars = nullptr;
     for (const auto& g : stock_.Car_Group_Data) {
-      for (const auto& c : g.Car_Data) index.At(c.manufacturer).push_back(&c);
+      for (const auto& c : g.Car_Data) {
+        if (!make || c.manufacturer != *make) {
+          make = &c.manufacturer;
+          cars = &index.At(c.manufacturer);
+        }
+        cars->push_back(&c);
+      }
     }
     brands = std::move(index);
   }
   {
     OrderedIndex<const CarData*> index;
+    index.Reserve(carCount);
     for (const auto& g : stock_.Car_Group_Data) {
       for (const auto& c : g.Car_Data) {
         if (!index.Add(c.car_id, &c)) return RepeatedKey("allCars", c.car_id), false;

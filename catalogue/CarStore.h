@@ -1,59 +1,97 @@
 #pragma once
 // The dealer's stock and binder as read, and the lookup indexes built from them. Filled once per
 // run; the indexes point into the documents the store keeps.
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "catalogue/StockData.h"
 
 namespace Client {
 
-// A map that keeps its keys in the order they were first added.
+// A map that keeps its keys in the order they were first added. Keys are found through an
+// open-addressing table of positions, so adding a key allocates nothing but its own copy.
 template <typename V>
 class OrderedIndex {
  public:
   // False (and no change) when the key is already present.
-  bool Add(std::string key, V value) {
-    auto [it, added] = positions_.try_emplace(key, values_.size());
-    if (!added) return false;
-    keys_.push_back(std::move(key));
+  bool Add(std::string_view key, V value) {
+    const size_t hash = Hash(key);
+    size_t slot = Lookup(key, hash);
+    if (slots_[slot]) return false;
+    Insert(slot, key, hash);
     values_.push_back(std::move(value));
     return true;
   }
   // The value under the key, added when missing.
-  V& At(const std::string& key) {
-    auto [it, added] = positions_.try_emplace(key, values_.size());
-    if (added) {
-      keys_.push_back(key);
-      values_.emplace_back();
-    }
-    return values_[it->second];
+  V& At(std::string_view key) {
+    const size_t hash = Hash(key);
+    size_t slot = Lookup(key, hash);
+    if (slots_[slot]) return values_[slots_[slot] - 1];
+    Insert(slot, key, hash);
+    return values_.emplace_back();
   }
   const V* Find(std::string_view key) const {
-    auto it = positions_.find(key);
-    return it == positions_.end() ? nullptr : &values_[it->second];
+    if (slots_.empty()) return nullptr;
+    const size_t at = Lookup(key, Hash(key));
+    return slots_[at] ? &values_[slots_[at] - 1] : nullptr;
+  }
+  void Reserve(size_t n) {
+    keys_.reserve(n);
+    hashes_.reserve(n);
+    values_.reserve(n);
+    if (slots_.size() < 2 * n) Rehash(2 * n);
   }
   const std::vector<std::string>& Keys() const { return keys_; }
   const std::vector<V>& Values() const { return values_; }
   size_t size() const { return values_.size(); }
   bool empty() const { return values_.empty(); }
   void Clear() {
-    positions_.clear();
     keys_.clear();
+    hashes_.clear();
     values_.clear();
+    slots_.clear();
   }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_map<std::string, size_t, Hash, std::equal_to<>> positions_;
+  static size_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+  // The slot holding the key, or the empty slot where it belongs. Grows the table first when
+  // needed, so there is always an empty slot.
+  size_t Lookup(std::string_view key, size_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+      const uint32_t s = slots_[at];
+      if (!s || (hashes_[s - 1] == hash && keys_[s - 1] == key)) return at;
+    }
+  }
+  size_t Lookup(std::string_view key, size_t hash) {
+    if (2 * (keys_.size() + 1) > slots_.size()) Rehash(2 * (keys_.size() + 1));
+    return std::as_const(*this).Lookup(key, hash);
+  }
+  void Insert(size_t slot, std::string_view key, size_t hash) {
+    keys_.emplace_back(key);
+    hashes_.push_back(hash);
+    slots_[slot] = static_cast<uint32_t>(keys_.size());
+  }
+  void Rehash(size_t atLeast) {
+    size_t size = 16;
+    while (size < atLeast) size *= 2;
+    slots_.assign(size, 0);
+    for (size_t i = 0; i < hashes_.size(); ++i) {
+      size_t at = hashes_[i] & (size - 1);
+      while (slots_[at]) at = (at + 1) & (size - 1);
+      slots_[at] = static_cast<uint32_t>(i + 1);
+    }
+  }
+
   std::vector<std::string> keys_;
+  std::vector<size_t> hashes_;
   std::vector<V> values_;
+  std::vector<uint32_t> slots_;  // position + 1; 0 is empty
 };
 
 class CarStore {

@@ -60,7 +60,10 @@ void DataManager::FetchMedia(const std::string& id, std::function<void(const Bas
 void DataManager::OnDocumentsFetched(const Base::Networking::HTTP::Body& binder,
                                      const Base::Networking::HTTP::Body& stock) {
   if (!ReadBinder(Text(binder))) return;
-  if (ReadStock(Text(stock)) == StockRead::Failed) return;
+  const StockRead read = ReadStock(Text(stock));
+  // The stock is read once per run: the parser's buffers for it are not needed again.
+  engine::json::ReleaseParserMemory();
+  if (read == StockRead::Failed) return;
   allDataFetched_ = true;
   OnAllDataFetched.Invoke();
 }

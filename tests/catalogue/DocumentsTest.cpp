@@ -2,6 +2,9 @@
 // stock records' own reading and derived values.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "catalogue/Manifest.h"
 #include "catalogue/StockData.h"
 #include "catalogue/TranslationPackage.h"
@@ -136,6 +139,47 @@ TEST(StockRecords, ReadsStockAndBinderWithTypeNames) {
     EXPECT_EQ(c.binder ? ReadCarBinder(c.json, b) : ReadShowroomCarData(c.json, s), Status::Refused);
     EXPECT_TRUE(cap.Contains(c.binder ? "[JSON] binder refused: " : "[JSON] stock document refused: "));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A stock long enough to be read in parts, every group as the read should leave it.
+std::string LongStock(size_t groups, const std::map<size_t, std::string>& replaced = {}) {
+  std::string text = R"({"Car_Group_Data": {"$type": "System.Collections.Generic.List`1[[Client.Models.Data.CarGroupData, Vellmora.Client]], mscorlib", "$values": [)";
+  for (size_t g = 0; g < groups; ++g) {
+    if (g) text += ",";
+    auto it = replaced.find(g);
+    text += it != replaced.end() ? it->second
+                                 : R"({"fullName": "Make Model )" + std::to_string(g) + R"(", "Car_Data": [{"car_id": ")" +
+                                       std::to_string(g) + R"(", "photos": [{"ID": "p", "IsMain": true}]}]})";
+  }
+  return text + "]}}";
+}
+
+TEST(StockRecords, LongListsReadInPartsKeepOrderAndReportTheFirstFault) {
+  ShowroomCarData stock;
+  ASSERT_EQ(ReadShowroomCarData(LongStock(1500), stock), Status::Ok);
+  ASSERT_EQ(stock.Car_Group_Data.size(), 1500u);
+  for (size_t g = 0; g < 1500; ++g) {
+    ASSERT_EQ(stock.Car_Group_Data[g].fullName, "Make Model " + std::to_string(g));
+    ASSERT_EQ(stock.Car_Group_Data[g].Car_Data.at(0).car_id, std::to_string(g));
+    ASSERT_TRUE(stock.Car_Group_Data[g].Car_Data[0].photos.at(0).IsMain);
+  }
+
+  // Faults in several parts: the one earliest in the list is reported, and nothing is kept.
+  engine::LogCapture cap;
+  ShowroomCarData untouched;
+  EXPECT_EQ(ReadShowroomCarData(LongStock(1500, {{1400, R"({"fullName": 3})"},
+                                                 {700, R"({"Car_Data": [{"photos": [{"IsMain": "yes"}]}]})"},
+                                                 {1100, R"({"$type": "Foreign.Type, Vellmora.Client"})"}}),
+                                untouched),
+            Status::Refused);
+  EXPECT_TRUE(cap.Has(engine::LogLevel::Error,
+                      "[JSON] stock document refused: Car_Group_Data[700].Car_Data[0].photos[0].IsMain: expected true or false"))
+      << cap.Texts().back();
+  EXPECT_TRUE(untouched.Car_Group_Data.empty());
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstring>
+#include <exception>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/core/Log.h"
 
@@ -24,9 +28,16 @@ std::string& ModuleSetting() {
   return module;
 }
 
-// Documents above this size get a parser of their own, so the thread's parser does not keep
-// their buffers for the rest of the run.
-constexpr size_t kSharedParserLimit = size_t(1) << 20;
+// The parser of the calling thread: its buffers are reused from document to document and grow to
+// the largest one read, until ReleaseParserMemory.
+struct ThreadParser {
+  simdjson::dom::parser parser;
+  bool busy = false;  // a read on this thread is in progress (a reader that reads again inside)
+};
+ThreadParser& CurrentParser() {
+  thread_local ThreadParser current;
+  return current;
+}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -75,6 +86,11 @@ bool NotAccepted(Reader& r, std::string_view typeValue) {
   return r.In("$type") || r.Fail("type \"" + std::string(typeValue) + "\" is not accepted here");
 }
 }  // namespace
+
+void ReleaseParserMemory() {
+  ThreadParser& shared = CurrentParser();
+  if (!shared.busy) shared.parser = simdjson::dom::parser{};
+}
 
 std::string TypeModule() {
   std::lock_guard lock(moduleMutex);
@@ -370,6 +386,109 @@ bool CheckMapType(Reader& r, std::string_view typeValue, ElementName element) {
   return NotAccepted(r, typeValue);
 }
 
+namespace {
+inline size_t Slot(uint64_t tag, unsigned shift) { return static_cast<size_t>((tag * 0x9E3779B97F4A7C15ull) >> shift); }
+}  // namespace
+
+void MemberTable::Add(MemberEntry e) {
+  entries_.push_back(e);
+  // Rebuild the index with at least four slots per entry, so probes are short.
+  size_t size = 8;
+  unsigned bits = 3;
+  while (size < entries_.size() * 4) {
+    size *= 2;
+    ++bits;
+  }
+  shift_ = 64 - bits;
+  slots_.assign(size, 0);
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    size_t at = Slot(entries_[i].tag, shift_);
+    while (slots_[at]) at = (at + 1) & (size - 1);
+    slots_[at] = static_cast<uint16_t>(i + 1);
+  }
+}
+
+const MemberEntry* MemberTable::Find(std::string_view key, bool ignoreCase) const {
+  if (!slots_.empty()) {
+    const uint64_t tag = KeyTag(key);
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = Slot(tag, shift_); slots_[at]; at = (at + 1) & mask) {
+      const MemberEntry& e = entries_[slots_[at] - 1];
+      // Equal tags mean equal lengths and equal first seven bytes.
+      if (e.tag == tag && (key.size() <= 7 || std::memcmp(e.key.data() + 7, key.data() + 7, key.size() - 7) == 0))
+        return &e;
+    }
+  }
+  if (ignoreCase) {
+    for (const auto& e : entries_) {
+      if (EqualsIgnoreCase(e.key, key)) return &e;
+    }
+  }
+  return nullptr;
+}
+
+bool ReadMembers(Reader& r, Value v, std::string_view recordType, const MemberTable& table, void* record) {
+  const simdjson::dom::object object = Access::Get(v).get_object().value_unsafe();
+  for (auto it = object.begin(), end = object.end(); it != end; ++it) {
+    const std::string_view key = it.key();
+    const element value = it.value();
+    if (key.size() == 5 && key == "$type") {
+      if (!r.types()) continue;
+      if (value.type() != element_type::STRING) return r.In("$type") || r.Fail("expected a type name");
+      if (!CheckRecordType(r, value.get_string().value_unsafe(), recordType)) return false;
+      continue;
+    }
+    const MemberEntry* entry = table.Find(key, r.ignoreCase());
+    if (!entry) continue;
+    if (entry->text && value.type() == element_type::STRING) {
+      entry->text(record, *entry)->assign(value.get_string().value_unsafe());
+      continue;
+    }
+    if (!entry->read(r, Access::Wrap(value), record, *entry)) return r.In(key);
+  }
+  return true;
+}
+
+namespace {
+// Set on the threads that read a part, so lists inside a part are read in one go.
+thread_local bool readingPart = false;
+constexpr size_t kPartRecords = 128;  // records per part at least
+constexpr size_t kMaxParts = 8;
+}  // namespace
+
+size_t PartCount(size_t count) {
+  if (readingPart || count < 2 * kPartRecords) return 1;
+  static const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
+  return std::min({cores, kMaxParts, count / kPartRecords});
+}
+
+void RunParts(size_t parts, const std::function<void(size_t)>& part) {
+  std::vector<std::exception_ptr> errors(parts);
+  auto run = [&](size_t p) {
+    const bool was = readingPart;
+    readingPart = true;
+    try {
+      part(p);
+    } catch (...) {
+      errors[p] = std::current_exception();
+    }
+    readingPart = was;
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(parts - 1);
+  try {
+    for (size_t p = 1; p < parts; ++p) threads.emplace_back(run, p);
+  } catch (const std::system_error&) {
+    // No thread to be had: the parts not started run here.
+    for (size_t p = threads.size() + 1; p < parts; ++p) run(p);
+  }
+  run(0);
+  for (auto& t : threads) t.join();
+  for (auto& e : errors) {
+    if (e) std::rethrow_exception(e);
+  }
+}
+
 Status Refuse(const Options& options, std::string_view reason) {
   Log::Errorf("[JSON] {} refused: {}", options.document, reason);
   return Status::Refused;
@@ -377,12 +496,10 @@ Status Refuse(const Options& options, std::string_view reason) {
 
 Status ReadRoot(std::string_view text, const Options& options, const std::function<bool(Reader&, Value)>& read) {
   text = WithoutBom(text);
-  thread_local simdjson::dom::parser shared;
-  thread_local bool sharedBusy = false;
-
+  ThreadParser& shared = CurrentParser();
   std::unique_ptr<simdjson::dom::parser> own;
-  simdjson::dom::parser* parser = &shared;
-  if (sharedBusy || text.size() > kSharedParserLimit) {
+  simdjson::dom::parser* parser = &shared.parser;
+  if (shared.busy) {
     own = std::make_unique<simdjson::dom::parser>();
     parser = own.get();
   }
@@ -390,8 +507,8 @@ Status ReadRoot(std::string_view text, const Options& options, const std::functi
     bool* flag;
     bool was;
     ~Busy() { *flag = was; }
-  } busy{&sharedBusy, sharedBusy};
-  if (parser == &shared) sharedBusy = true;
+  } busy{&shared.busy, shared.busy};
+  shared.busy = true;
 
   element root;
   if (auto err = parser->parse(text.data(), text.size(), true).get(root)) {

@@ -34,6 +34,10 @@ inline constexpr std::string_view kDefaultTypeModule = "Vellmora.Client";
 std::string TypeModule();
 void SetTypeModule(std::string module);
 
+// Each thread reads with one parser whose buffers are kept for the next document (they grow to the
+// largest document read). After a large one-off document, release them.
+void ReleaseParserMemory();
+
 // A read-only view of one value inside a parsed document. Valid while its document lives.
 class Value {
  public:
@@ -130,6 +134,21 @@ struct Options {
 class Reader {
  public:
   explicit Reader(const Options& options);
+
+  // A reader with the same settings and no failure, for reading part of the same document.
+  Reader Fresh() const {
+    Reader r(*this);
+    r.failed_ = false;
+    r.reason_.clear();
+    r.path_.clear();
+    return r;
+  }
+  // Takes over the failure of a reader that read part of this document.
+  void Adopt(const Reader& part) {
+    failed_ = part.failed_;
+    reason_ = part.reason_;
+    path_ = part.path_;
+  }
 
   const TypeRegistry* types() const { return types_; }
   bool ignoreCase() const { return ignoreCase_; }
@@ -263,7 +282,42 @@ class TypeRegistry {
   std::vector<Derived> derived_;
 };
 
-// The member table of a record type, built once from Record<T>::Describe.
+namespace detail {
+// One member of a record's table. `read` receives the entry back (it holds the member pointer);
+// string members also give `text`, so the common case is assigned without going through a Value.
+// The length and the first seven bytes of a member name: one comparison rules out most names.
+inline uint64_t KeyTag(std::string_view key) {
+  uint64_t head = 0;
+  std::memcpy(&head, key.data(), key.size() < 7 ? key.size() : 7);
+  return (head & 0x00ffffffffffffffull) | (static_cast<uint64_t>(key.size() & 0xff) << 56);
+}
+
+struct MemberEntry {
+  std::string_view key;
+  uint64_t tag = 0;  // KeyTag(key)
+  bool (*read)(Reader&, Value, void* record, const MemberEntry&) = nullptr;
+  std::string* (*text)(void* record, const MemberEntry&) = nullptr;
+  alignas(8) unsigned char member[16] = {};  // the member pointer, or the address of a custom reader
+};
+// The members of one record type, with a small open-addressing index over their tags.
+class MemberTable {
+ public:
+  void Add(MemberEntry e);
+  // The entry named exactly `key` (or, with ignoreCase, up to ASCII letter case), or nullptr.
+  const MemberEntry* Find(std::string_view key, bool ignoreCase) const;
+
+ private:
+  std::vector<MemberEntry> entries_;
+  std::vector<uint16_t> slots_;  // entry index + 1; 0 is empty
+  unsigned shift_ = 64;
+};
+// Reads the members of object `v` into `record` through the table; "$type" members are checked
+// against recordType.
+bool ReadMembers(Reader& r, Value v, std::string_view recordType, const MemberTable& table, void* record);
+}  // namespace detail
+
+// The member table of a record type, built once from Record<T>::Describe. Each entry reads its
+// member through a plain function pointer.
 template <typename T>
 class Members {
  public:
@@ -271,12 +325,26 @@ class Members {
 
   template <typename M>
   Members& operator()(std::string_view key, M T::*member) {
-    entries_.push_back({key, [member](Reader& r, Value v, T& obj) { return Read(r, v, obj.*member); }});
+    static_assert(sizeof(member) <= sizeof(detail::MemberEntry::member) && std::is_trivially_copyable_v<M T::*>);
+    detail::MemberEntry e;
+    e.key = key;
+    e.tag = detail::KeyTag(key);
+    e.read = &ReadMember<M>;
+    if constexpr (std::is_same_v<M, std::string>) e.text = &Text;
+    std::memcpy(e.member, &member, sizeof member);
+    table_.Add(e);
     return *this;
   }
   // A member read by its own function (conversions, members kept elsewhere).
   Members& Custom(std::string_view key, ReadFn fn) {
-    entries_.push_back({key, std::move(fn)});
+    customs_.push_back(std::make_shared<ReadFn>(std::move(fn)));
+    detail::MemberEntry e;
+    e.key = key;
+    e.tag = detail::KeyTag(key);
+    e.read = &ReadCustom;
+    const ReadFn* address = customs_.back().get();
+    std::memcpy(e.member, &address, sizeof address);
+    table_.Add(e);
     return *this;
   }
 
@@ -289,30 +357,30 @@ class Members {
     return table;
   }
 
-  // Members usually come in the order they are described: the search starts after the last hit.
-  const ReadFn* Find(std::string_view key, bool ignoreCase, size_t& hint) const {
-    const size_t n = entries_.size();
-    for (size_t i = 0; i < n; ++i) {
-      size_t at = hint + i < n ? hint + i : hint + i - n;
-      if (entries_[at].key == key) {
-        hint = at + 1 < n ? at + 1 : 0;
-        return &entries_[at].read;
-      }
-    }
-    if (ignoreCase) {
-      for (const auto& e : entries_) {
-        if (detail::EqualsIgnoreCase(e.key, key)) return &e.read;
-      }
-    }
-    return nullptr;
-  }
+  const detail::MemberTable& table() const { return table_; }
 
  private:
-  struct Entry {
-    std::string_view key;
-    ReadFn read;
-  };
-  std::vector<Entry> entries_;
+  template <typename M>
+  static M T::*MemberOf(const detail::MemberEntry& e) {
+    M T::*member;
+    std::memcpy(&member, e.member, sizeof member);
+    return member;
+  }
+  template <typename M>
+  static bool ReadMember(Reader& r, Value v, void* record, const detail::MemberEntry& e) {
+    return ::engine::json::Read(r, v, static_cast<T*>(record)->*MemberOf<M>(e));
+  }
+  static std::string* Text(void* record, const detail::MemberEntry& e) {
+    return &(static_cast<T*>(record)->*MemberOf<std::string>(e));
+  }
+  static bool ReadCustom(Reader& r, Value v, void* record, const detail::MemberEntry& e) {
+    const ReadFn* fn;
+    std::memcpy(&fn, e.member, sizeof fn);
+    return (*fn)(r, v, *static_cast<T*>(record));
+  }
+
+  detail::MemberTable table_;
+  std::vector<std::shared_ptr<ReadFn>> customs_;  // stable addresses for the entries
 };
 
 namespace detail {
@@ -331,21 +399,15 @@ template <typename T>
 bool ReadRecord(Reader& r, Value v, T& out) {
   if (v.IsNull()) return true;  // a null record keeps its defaults
   if (v.kind() != Value::Kind::Object) return r.Fail("expected an object");
-  const auto& table = Members<T>::Get();
-  size_t hint = 0;
-  for (auto m : v.Members()) {
-    if (m.key == "$type") {
-      if (!r.types()) continue;
-      if (m.value.kind() != Value::Kind::String) return r.In("$type") || r.Fail("expected a type name");
-      if (!CheckRecordType(r, m.value.AsString(), Record<T>::type)) return false;
-      continue;
-    }
-    if (const auto* fn = table.Find(m.key, r.ignoreCase(), hint)) {
-      if (!(*fn)(r, m.value, out)) return r.In(m.key);
-    }
-  }
-  return true;
+  return ReadMembers(r, v, Record<T>::type, Members<T>::Get().table(), &out);
 }
+
+// Long lists of records are read in parts on threads of their own (the document is read-only
+// while it is read). The number of parts for a list of `count` records: 1 reads it here.
+size_t PartCount(size_t count);
+// Runs part(0) .. part(parts - 1), one on the calling thread and the others on threads of their
+// own, and returns when all have; an exception of a part is rethrown here.
+void RunParts(size_t parts, const std::function<void(size_t)>& part);
 
 // Finds the array of a list: the value itself or the "$values" of its wrapper.
 inline bool ListArray(Reader& r, Value v, ElementName element, Value& array) {
@@ -467,6 +529,34 @@ bool Read(Reader& r, Value v, T& out) {
     if (v.IsNull()) return true;
     Value array;
     if (!detail::ListArray(r, v, detail::ElementNameOf<E>(), array)) return false;
+    if constexpr (!detail::IsShared<E>::value && Described<E>) {
+      const size_t n = array.Size();
+      if (const size_t parts = detail::PartCount(n); parts > 1) {
+        std::vector<Value> items;
+        items.reserve(n);
+        for (Value item : array.Elements()) items.push_back(item);
+        const size_t base = out.size();
+        out.resize(base + n);
+        std::vector<Reader> readers(parts, r.Fresh());
+        std::vector<size_t> failedAt(parts, n);
+        detail::RunParts(parts, [&](size_t p) {
+          for (size_t i = n * p / parts, end = n * (p + 1) / parts; i < end; ++i) {
+            if (!Read(readers[p], items[i], out[base + i])) {
+              failedAt[p] = i;
+              return;
+            }
+          }
+        });
+        // The first failing record in list order is the one reported, as when read in one go.
+        for (size_t p = 0; p < parts; ++p) {
+          if (failedAt[p] < n) {
+            r.Adopt(readers[p]);
+            return r.In(failedAt[p]);
+          }
+        }
+        return true;
+      }
+    }
     out.reserve(out.size() + array.Size());
     size_t i = 0;
     for (Value item : array.Elements()) {
