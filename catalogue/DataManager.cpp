@@ -1,5 +1,6 @@
 #include "catalogue/DataManager.h"
 
+#include "catalogue/CatalogueComponents.h"
 #include "core/Hub.h"
 #include "core/InitManager.h"
 #include "net/NetworkingManager.h"
@@ -13,7 +14,9 @@ std::string_view Text(const Base::Networking::HTTP::Body& body) {
 }
 }  // namespace
 
-void DataManager::Awake() {}
+// Car bundles name the car behaviour and its paint configuration; they load only after the
+// managers exist.
+void DataManager::Awake() { RegisterCatalogueComponents(); }
 
 void DataManager::Start() {
   // The data manager registers on its first frame, not at creation.

@@ -1,5 +1,6 @@
 #include "catalogue/ObjectReferences.h"
 
+#include "catalogue/CatalogueComponents.h"
 #include "core/Hub.h"
 #include "core/InitManager.h"
 #include "platform/core/Log.h"
@@ -23,7 +24,11 @@ void ObjectReference::Start() {
   if (auto* manager = C::ReferenceManager()) manager->Register(this);
 }
 
-void ReferenceManager::Awake() { Base::InstanceManifest::Register(this); }
+void ReferenceManager::Awake() {
+  Base::InstanceManifest::Register(this);
+  // Environment bundles name the markers; they load only after the managers exist.
+  RegisterCatalogueComponents();
+}
 
 void ReferenceManager::Start() {
   engine::Ref<ReferenceManager> self(this);

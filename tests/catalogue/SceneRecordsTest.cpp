@@ -7,6 +7,7 @@
 #include "catalogue/ObjectReferences.h"
 #include "core/Hub.h"
 #include "core/InitManager.h"
+#include "platform/bundle/ComponentRegistry.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Player.h"
 #include "platform/core/Transform.h"
@@ -166,8 +167,12 @@ TEST_F(SceneRecords, StoreIsMarkedFetchedWhenBothDocumentsAreRead) {
 }
 
 TEST_F(SceneRecords, StoreRegistersAndFetchesWhenAuthorised) {
+  for (const char* type : {"Car", "CarConfiguration", "ObjectReference"}) engine::ComponentRegistry::Unregister(type);
   LogCapture cap;
   auto* dm = GameObject::Create("data")->AddComponent<Client::DataManager>();
+  // Bundles loaded from now on can name the catalogue's components.
+  for (const char* type : {"Car", "CarConfiguration", "ObjectReference"})
+    EXPECT_TRUE(engine::ComponentRegistry::IsRegistered(type)) << type;
   Player::Step();
   EXPECT_EQ(Client::C::DataManager(), dm);
   // Without the network facade the fetch reports it and the store stays unfetched.
