@@ -90,9 +90,10 @@ bool Gpu::Init(void* nativeWindow, int width, int height) {
   }
   renderer_ = engine_->createRenderer();
   if (offscreen_) {
-    // No display to pace against: every requested frame is drawn.
+    // No display to pace against. A refresh rate of zero would make every frame time infinite and
+    // the resolution scaling blank the frame; a fast nominal display keeps every frame drawn.
     Renderer::DisplayInfo info;
-    info.refreshRate = 0.0f;
+    info.refreshRate = 1000.0f;
     renderer_->setDisplayInfo(info);
   }
   Renderer::ClearOptions clear;
