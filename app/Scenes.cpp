@@ -1,6 +1,8 @@
 #include "app/Scenes.h"
 
 #include "catalogue/CatalogueComponents.h"
+#include "catalogue/DataManager.h"
+#include "catalogue/ObjectReferences.h"
 #include "configurator/ConfiguratorComponents.h"
 #include "interaction/InteractionComponents.h"
 #include "platform/bundle/ComponentRegistry.h"
@@ -28,6 +30,10 @@ void BuildMainScene(engine::Scene&) {
   queue->queueSolveSpeed = Client::Deployment::QueueSolveSpeed;
   queue->maxConcurrentEvents = Client::Deployment::MaxConcurrentEvents;
   network->AddComponent<Client::NetworkingManager>();
+
+  auto* data = engine::GameObject::Create("Data");
+  data->AddComponent<Client::DataManager>();
+  data->AddComponent<Client::ReferenceManager>();
 }
 
 }  // namespace
