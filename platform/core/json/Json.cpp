@@ -2,6 +2,10 @@
 
 #include <simdjson.h>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -456,10 +460,20 @@ constexpr size_t kPartRecords = 128;  // records per part at least
 constexpr size_t kMaxParts = 8;
 }  // namespace
 
+// The processors this process may run on.
+size_t UsableCores() {
+#ifdef __linux__
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+  return std::max<size_t>(1, std::thread::hardware_concurrency());
+}
+
 size_t PartCount(size_t count) {
   if (readingPart || count < 2 * kPartRecords) return 1;
-  static const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
-  return std::min({cores, kMaxParts, count / kPartRecords});
+  // One processor is left to the rest of the application (a two-processor machine reads in one go).
+  static const size_t helpers = UsableCores() - 1;
+  return std::max<size_t>(1, std::min({helpers, kMaxParts, count / kPartRecords}));
 }
 
 void RunParts(size_t parts, const std::function<void(size_t)>& part) {

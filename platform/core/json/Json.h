@@ -10,6 +10,7 @@
 //   members of polymorphic lists; a type name the registry does not accept refuses the document;
 // - a value of the wrong kind, truncated text or bytes that are not UTF-8 refuse the document.
 // A refused document is logged and leaves the caller's record untouched. Nothing throws.
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <cstdint>
@@ -288,7 +289,12 @@ namespace detail {
 // The length and the first seven bytes of a member name: one comparison rules out most names.
 inline uint64_t KeyTag(std::string_view key) {
   uint64_t head = 0;
-  std::memcpy(&head, key.data(), key.size() < 7 ? key.size() : 7);
+  if (key.size() >= 8) {
+    std::memcpy(&head, key.data(), 8);  // one load; the eighth byte is masked off below
+  } else {
+    for (size_t i = 0; i < key.size(); ++i) head |= static_cast<uint64_t>(static_cast<unsigned char>(key[i])) << (8 * i);
+  }
+  if constexpr (std::endian::native == std::endian::big) head = __builtin_bswap64(head);
   return (head & 0x00ffffffffffffffull) | (static_cast<uint64_t>(key.size() & 0xff) << 56);
 }
 
