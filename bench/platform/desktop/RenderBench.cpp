@@ -23,6 +23,7 @@
 #include <math/vec4.h>
 #include <utils/EntityManager.h>
 
+#include "bench/BenchRatio.h"
 #include "platform/backend/desktop/Backend.h"
 #include "platform/backend/desktop/Gpu.h"
 #include "platform/backend/desktop/Primitives.h"
@@ -205,4 +206,4 @@ BENCHMARK(BM_OffscreenBoxes)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return benchratio::RunWithRatios(argc, argv); }

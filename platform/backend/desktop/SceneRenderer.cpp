@@ -81,6 +81,12 @@ void DropLevels(std::vector<uint8_t>& px, int& w, int& h, int drop) {
   }
 }
 
+// The weak reference points at this very object (without taking a reference on it).
+template <typename T>
+bool SameOwner(const std::weak_ptr<T>& weak, const std::shared_ptr<T>& strong) {
+  return !weak.expired() && !weak.owner_before(strong) && !strong.owner_before(weak);
+}
+
 int MipCount(int w, int h) {
   int levels = 1;
   while ((w > 1 || h > 1)) {
@@ -216,7 +222,7 @@ SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const std::shared_ptr<Mesh>& mesh
   if (!slot) slot = std::make_unique<GpuMesh>();
   GpuMesh& gm = *slot;
   gm.lastUsed = frame_;
-  if (gm.vb && gm.version == mesh->version() && gm.source.lock() == mesh) return &gm;
+  if (gm.vb && gm.version == mesh->version() && SameOwner(gm.source, mesh)) return &gm;
 
   fl::Engine* e = gpu_.engine();
   const size_t n = static_cast<size_t>(mesh->vertexCount());
@@ -303,7 +309,7 @@ fl::Texture* SceneRenderer::TextureFor(const std::shared_ptr<engine::Texture>& t
   GpuTexture& gt = *slot;
   gt.lastUsed = frame_;
   fl::Engine* e = gpu_.engine();
-  const bool same = gt.texture && gt.source.lock() == texture;
+  const bool same = gt.texture && SameOwner(gt.source, texture);
 
   if (auto* rt = dynamic_cast<RenderTexture*>(texture.get())) {
     if (same && gt.width == rt->width() && gt.height == rt->height()) return gt.texture;
@@ -479,8 +485,7 @@ SceneRenderer::GpuMaterial* SceneRenderer::MaterialFor(const std::shared_ptr<Mat
   if (!slot) slot = std::make_unique<GpuMaterial>();
   GpuMaterial& gm = *slot;
   gm.lastUsed = frame_;
-  const char* kind = FilamentMaterialName(*material);
-  const bool same = gm.instance && gm.source.lock() == material;
+  const bool same = gm.instance && SameOwner(gm.source, material);
   // Textures change on their own: their versions are part of what the instance was made from.
   uint64_t stamp = 0;
   for (const MaterialProperty& p : material->properties()) {
@@ -491,7 +496,9 @@ SceneRenderer::GpuMaterial* SceneRenderer::MaterialFor(const std::shared_ptr<Mat
   }
   stamp += static_cast<uint64_t>(QualitySettings::masterTextureLimit) * 7919 +
            static_cast<uint64_t>(QualitySettings::anisotropicFiltering) * 104729;
-  if (same && gm.version == material->version() && gm.filamentMaterial == kind && gm.textureStamp == stamp) return &gm;
+  // Every change of a material moves its version, its Filament material included.
+  if (same && gm.version == material->version() && gm.textureStamp == stamp) return &gm;
+  const char* kind = FilamentMaterialName(*material);
 
   if (!same || gm.filamentMaterial != kind) {
     fl::Material* fmat = gpu_.material(kind);
@@ -534,11 +541,11 @@ void SceneRenderer::SyncRenderables() {
     GpuMesh* gm = MeshFor(filter->sharedMesh());
     if (!gm) continue;
     const auto& mats = mr->hasInstanceMaterials() ? mr->materials() : mr->sharedMaterials();
-    std::vector<std::pair<GpuMaterial*, uint64_t>> bound;
-    bound.reserve(gm->parts.size());
+    // Reused from renderer to renderer: unchanged frames allocate nothing.
+    std::vector<std::pair<GpuMaterial*, uint64_t>>& bound = scratchBound_;
+    bound.clear();
     for (size_t i = 0; i < gm->parts.size(); ++i) {
-      std::shared_ptr<Material> m = mats.empty() ? nullptr : mats[std::min(i, mats.size() - 1)];
-      GpuMaterial* g = MaterialFor(m);
+      GpuMaterial* g = mats.empty() ? nullptr : MaterialFor(mats[std::min(i, mats.size() - 1)]);
       bound.emplace_back(g, g ? g->generation : 0);
     }
     const uint64_t id = mr->GetInstanceID();
@@ -575,7 +582,7 @@ void SceneRenderer::SyncRenderables() {
       gpu_.scene()->addEntity(r.entity);
       r.mesh = filter->sharedMesh().get();
       r.meshGeneration = gm->generation;
-      r.materials = std::move(bound);
+      r.materials = bound;
       r.rendererVersion = mr->version();
       r.transformVersion = 0;
     }

@@ -112,6 +112,7 @@ class SceneRenderer {
   std::unordered_map<uint64_t, std::unique_ptr<GpuLight>> lights_;  // by light id
   std::vector<std::unique_ptr<CameraView>> views_;
   std::vector<CameraView*> drawn_;  // views drawn this frame, in order
+  std::vector<std::pair<GpuMaterial*, uint64_t>> scratchBound_;
   filament::ColorGrading* colorGrading_ = nullptr;
   RenderOptions::ToneMapping gradingFor_ = RenderOptions::ToneMapping::Linear;
   Bounds sceneBounds_{};      // engine space, of every drawn renderer
