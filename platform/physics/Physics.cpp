@@ -110,7 +110,7 @@ int LayerMask::GetMask(std::initializer_list<std::string> names) {
 
 // ---- colliders -----------------------------------------------------------------------------
 
-Collider::Collider() = default;
+Collider::Collider() { Enroll(this); }
 Collider::~Collider() = default;
 
 const std::vector<Collider*>& Collider::All() { return Instances(); }

@@ -33,6 +33,7 @@ void InstallRenderStep() {
 
 Camera::Camera() {
   InstallRenderStep();
+  Enroll(this);
 }
 
 Camera::~Camera() = default;
@@ -158,7 +159,7 @@ void Camera::VisitFields(Fields& f) {
 
 // ---- lights --------------------------------------------------------------------------------
 
-Light::Light() = default;
+Light::Light() { Enroll(this); }
 
 Light::~Light() = default;
 

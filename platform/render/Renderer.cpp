@@ -32,7 +32,7 @@ void MeshFilter::VisitFields(Fields& f) {
 namespace {
 }  // namespace
 
-MeshRenderer::MeshRenderer() = default;
+MeshRenderer::MeshRenderer() { Enroll(this); }
 MeshRenderer::~MeshRenderer() = default;
 
 const std::vector<MeshRenderer*>& MeshRenderer::All() { return Instances(); }
