@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -121,6 +122,8 @@ RenderOptions& Backend::options() { return scene_->options(); }
 void Backend::UpdateScreen() {
   int w = gpu_->width(), h = gpu_->height();
   Screen::SetResolution(w, h, false);
+  screenW_ = w;
+  screenH_ = h;
   Screen::orientation = w >= h ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait;
   if (window_) {
     float ddpi = 0;
@@ -184,13 +187,26 @@ void Backend::PaintInterface() {
   interfaceShown_ = any;
 }
 
+void Backend::FollowScreenResolution() {
+  // Screen::SetResolution from the application (quality tiers) asks for fewer pixels than the
+  // window has: the scene renders at that share and is scaled up; the interface is laid out at
+  // the asked size and stretched.
+  float scale = 1.0f;
+  if ((Screen::width != screenW_ || Screen::height != screenH_) && Screen::height > 0 && gpu_->height() > 0) {
+    scale = std::clamp(static_cast<float>(Screen::height) / static_cast<float>(gpu_->height()), 0.25f, 1.0f);
+  }
+  scene_->SetScreenScale(scale);
+}
+
 bool Backend::Render() {
   if (!offscreen()) Pace();
+  FollowScreenResolution();
   PaintInterface();
   return scene_->RenderFrame(nullptr);
 }
 
 bool Backend::Capture(Image& out) {
+  FollowScreenResolution();
   PaintInterface();
   return scene_->RenderFrame(&out);
 }

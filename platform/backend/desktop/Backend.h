@@ -70,6 +70,7 @@ class Backend {
   void UpdateScreen();
   void Pace();
   void PaintInterface();
+  void FollowScreenResolution();
 
   struct Window;
   std::unique_ptr<Window> window_;
@@ -80,6 +81,7 @@ class Backend {
   bool quit_ = false;
   bool drawInterface_ = true;
   bool interfaceShown_ = false;
+  int screenW_ = 0, screenH_ = 0;  // the screen size last reported to the engine
   double lastFrame_ = 0;
 };
 

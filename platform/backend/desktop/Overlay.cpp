@@ -13,6 +13,7 @@
 #include "platform/backend/desktop/Resources.h"
 #include "platform/backend/desktop/SceneRenderer.h"
 #include "platform/core/Log.h"
+#include "platform/render/Screen.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Font.h"
 
@@ -72,8 +73,13 @@ bool Overlay::open() const { return impl_->open; }
 
 void Overlay::Begin() {
   ImGui::SetCurrentContext(impl_->context);
-  impl_->height = impl_->gpu.height();
-  impl_->helper->setDisplaySize(impl_->gpu.width(), impl_->gpu.height());
+  // Drawn in the engine's screen pixels; when the application asked for a lower resolution than
+  // the window has, the interface view stretches them over the whole window.
+  const int sw = Screen::width > 0 ? Screen::width : impl_->gpu.width();
+  const int sh = Screen::height > 0 ? Screen::height : impl_->gpu.height();
+  impl_->height = sh;
+  impl_->helper->setDisplaySize(sw, sh, static_cast<float>(impl_->gpu.width()) / static_cast<float>(sw),
+                                static_cast<float>(impl_->gpu.height()) / static_cast<float>(sh));
   ImGuiIO& io = ImGui::GetIO();
   io.DeltaTime = 1.0f / 60.0f;
   ImGui::NewFrame();

@@ -703,7 +703,7 @@ void SceneRenderer::ApplyViewOptions(fl::View* view, bool renderTarget) {
   view->setBloomOptions(bloom);
   view->setShadowingEnabled(options_.shadows);
   fl::View::DynamicResolutionOptions dr;
-  float scale = std::clamp(QualitySettings::resolutionScale, 0.25f, 1.0f);
+  float scale = std::clamp(QualitySettings::resolutionScale * screenScale_, 0.25f, 1.0f);
   dr.enabled = !renderTarget && scale < 0.999f;
   dr.minScale = dr.maxScale = fm::float2{scale, scale};
   dr.homogeneousScaling = true;

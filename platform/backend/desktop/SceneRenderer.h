@@ -56,6 +56,9 @@ class SceneRenderer {
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
   RenderOptions& options() { return options_; }
+  // The share of the window's pixels the application renders at (it set a lower screen
+  // resolution than the window has); multiplies the quality settings' resolution scale.
+  void SetScreenScale(float scale) { screenScale_ = scale; }
 
   // Brings the Filament scene up to date with the engine's (no drawing).
   void Sync();
@@ -103,6 +106,7 @@ class SceneRenderer {
 
   Gpu& gpu_;
   RenderOptions options_;
+  float screenScale_ = 1.0f;
   Stats stats_;
   std::unordered_map<uint64_t, std::unique_ptr<Renderable>> renderables_;  // by renderer id
   std::unordered_map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/input/Input.h"
+#include "platform/render/Screen.h"
 
 namespace engine::desktop {
 
@@ -46,13 +47,17 @@ int ToButton(uint8_t b) {
 }  // namespace
 
 void SdlInput::ToScreen(float wx, float wy, float& sx, float& sy) const {
+  // Window points to the engine's screen pixels: the drawable's pixels on high-DPI displays, or
+  // the lower resolution the application asked for.
   int w = 1, h = 1, pw = 1, ph = 1;
   SDL_GetWindowSize(window_, &w, &h);
   SDL_GetWindowSizeInPixels(window_, &pw, &ph);
-  float kx = w > 0 ? static_cast<float>(pw) / static_cast<float>(w) : 1.0f;
-  float ky = h > 0 ? static_cast<float>(ph) / static_cast<float>(h) : 1.0f;
+  const float tw = Screen::width > 0 ? static_cast<float>(Screen::width) : static_cast<float>(pw);
+  const float th = Screen::height > 0 ? static_cast<float>(Screen::height) : static_cast<float>(ph);
+  float kx = w > 0 ? tw / static_cast<float>(w) : 1.0f;
+  float ky = h > 0 ? th / static_cast<float>(h) : 1.0f;
   sx = wx * kx;
-  sy = static_cast<float>(ph) - wy * ky;
+  sy = th - wy * ky;
 }
 
 bool SdlInput::Handle(const SDL_Event& ev) {

@@ -19,7 +19,10 @@
 #include "platform/render/Material.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
 #include "platform/render/Texture.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
 
 namespace engine::desktop {
 namespace {
@@ -176,6 +179,32 @@ TEST_F(QualityTest, ResolutionScaleRendersFewerPixelsIntoTheSameFrame) {
   EXPECT_EQ(low.height, kH);
   EXPECT_EQ(Dominant(At(low, kW / 2, kH / 2)), 0);
   EXPECT_GT(MixedPixels(low), full + 40) << "upscaled edges are wider";
+}
+
+TEST_F(QualityTest, AScreenResolutionBelowTheWindowIsRenderedSmallerAndStretched) {
+  MeshRenderer* box = Box({0, 0, 5}, {2, 2, 2}, Unlit(Color(1, 0, 0)));
+  box->transform()->SetEulerAngles({0, 0, 20});
+  const int full = MixedPixels(Frame());
+  // Half the window's size, as a quality tier asks; the interface lays out at that size.
+  Screen::SetResolution(kW / 2, kH / 2, true);
+  GameObject* canvasGo = GameObject::Create("Canvas");
+  canvasGo->AddComponent<ui::Canvas>();
+  ui::RectTransform::Of(canvasGo);
+  GameObject* bar = GameObject::Create("Bar", canvasGo);
+  ui::RectTransform::Of(bar)->Set({0, 0}, {1, 0}, {0, 0}, {0, 10}, {0.5f, 0});
+  bar->AddComponent<ui::Image>()->SetColor(Color(0, 1, 0));
+  Image img = Frame();
+  Dump(img, "screen_half");
+  EXPECT_EQ(img.width, kW);
+  EXPECT_EQ(img.height, kH);
+  EXPECT_EQ(Dominant(At(img, kW / 2, kH / 2)), 0);
+  EXPECT_GT(MixedPixels(img), full + 20) << "the scene drawn with fewer pixels";
+  // The 10-pixel bar at the bottom of the half-size screen spans the window's bottom 20 rows.
+  for (int x : {2, kW / 2, kW - 3}) {
+    EXPECT_EQ(Dominant(At(img, x, kH - 3)), 1) << x;
+    EXPECT_EQ(Dominant(At(img, x, kH - 18)), 1) << x;
+  }
+  EXPECT_NE(Dominant(At(img, 2, kH - 24)), 1);
 }
 
 TEST_F(QualityTest, TextureLimitDropsTheLargestMipLevels) {
