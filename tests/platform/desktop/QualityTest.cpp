@@ -73,6 +73,13 @@ class QualityTest : public ::testing::Test {
     return img;
   }
 
+  // Filament scales the resolution once it has timed a few frames: the first frames after start
+  // draw at full size.
+  Image SettledFrame() {
+    for (int i = 0; i < 4; ++i) Frame();
+    return Frame();
+  }
+
   // Pixels along the edges of a red shape over blue that are neither: smoothed edges.
   static int MixedPixels(const Image& img) {
     int n = 0;
@@ -173,7 +180,7 @@ TEST_F(QualityTest, ResolutionScaleRendersFewerPixelsIntoTheSameFrame) {
   QualitySettings::resolutionScale = 1.0f;
   const int full = MixedPixels(Frame());
   QualitySettings::resolutionScale = 0.25f;
-  Image low = Frame();
+  Image low = SettledFrame();
   Dump(low, "resolution_quarter");
   EXPECT_EQ(low.width, kW);
   EXPECT_EQ(low.height, kH);
@@ -193,7 +200,7 @@ TEST_F(QualityTest, AScreenResolutionBelowTheWindowIsRenderedSmallerAndStretched
   GameObject* bar = GameObject::Create("Bar", canvasGo);
   ui::RectTransform::Of(bar)->Set({0, 0}, {1, 0}, {0, 0}, {0, 10}, {0.5f, 0});
   bar->AddComponent<ui::Image>()->SetColor(Color(0, 1, 0));
-  Image img = Frame();
+  Image img = SettledFrame();
   Dump(img, "screen_half");
   EXPECT_EQ(img.width, kW);
   EXPECT_EQ(img.height, kH);
