@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
+#include "platform/core/SceneEpoch.h"
 #include "platform/core/TypeName.h"
 
 namespace engine {
@@ -61,6 +62,7 @@ struct LifecycleAccess {
       if (!self) return;
     }
     bool want = go->activeInHierarchy_ && c->enabled_ && c->awoken_ && !c->destroying_;
+    if (want != c->live_) SceneEpoch::Bump();
     if (want && !c->live_) {
       c->live_ = true;
       runtime::RegisterSteps(c);
@@ -75,6 +77,7 @@ struct LifecycleAccess {
   }
   static void Disable(Component* c) {
     if (!c->live_) return;
+    SceneEpoch::Bump();
     c->live_ = false;
     runtime::UnregisterSteps(c);
     runtime::StopRoutinesOf(c);
@@ -136,6 +139,7 @@ void GameObject::Attach(std::unique_ptr<Component> c, uint32_t steps) {
   raw->steps_ = steps;
   components_.push_back(std::move(c));
   ForgetLookups();
+  SceneEpoch::Bump();
   runtime::UpdateLife(raw);
 }
 
@@ -157,6 +161,7 @@ void GameObject::RefreshActive(bool parentActive) {
   bool now = parentActive && activeSelf_ && !destroying_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  SceneEpoch::Bump();
   Ref<GameObject> self(this);
   for (size_t i = 0; i < components_.size() && self; ++i) runtime::UpdateLife(components_[i].get());
   for (size_t i = 0; self && i < children_.size(); ++i) children_[i]->RefreshActive(activeInHierarchy_);
@@ -195,6 +200,7 @@ void MarkTree(GameObject* g, std::vector<GameObject*>& order) {
 struct DestroyAccess {
   static void DestroyObject(GameObject* go) {
     if (!go || go->destroying_) return;
+    SceneEpoch::Bump();
     std::vector<GameObject*> tree;
     MarkTree(go, tree);
     for (GameObject* g : tree) g->destroying_ = true;
@@ -239,6 +245,7 @@ struct DestroyAccess {
       return;
     }
     LifecycleAccess::Disable(c);
+    SceneEpoch::Bump();
     c->destroying_ = true;
     if (go) go->ForgetLookups();
     if (c->awoken_) c->OnDestroy();

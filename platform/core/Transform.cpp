@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/core/SceneEpoch.h"
 
 namespace engine {
 namespace {
@@ -26,7 +27,10 @@ namespace {
 std::vector<std::unique_ptr<GameObject>>* OwnerList(GameObject* go) { return TransformAccess::Owner(go); }
 }  // namespace
 
-void Transform::Touch() { version_ = ++versionCounter; }
+void Transform::Touch() {
+  version_ = ++versionCounter;
+  SceneEpoch::Bump();
+}
 
 uint64_t Transform::version() const {
   uint64_t v = version_;

@@ -1,3 +1,4 @@
+#include "platform/core/SceneEpoch.h"
 #include "platform/render/Material.h"
 
 namespace engine {
@@ -9,6 +10,7 @@ Material::Material(std::string shaderName) : shader_(std::move(shaderName)) {
 void Material::SetShader(std::string shaderName) {
   shader_ = std::move(shaderName);
   ++version_;
+  SceneEpoch::Bump();
 }
 
 const MaterialProperty* Material::Find(std::string_view n) const {
@@ -19,6 +21,7 @@ const MaterialProperty* Material::Find(std::string_view n) const {
 
 MaterialProperty& Material::Slot(std::string_view n, MaterialProperty::Type type) {
   ++version_;
+  SceneEpoch::Bump();
   for (auto& p : properties_)
     if (p.name == n) {
       p.type = type;
@@ -95,16 +98,19 @@ Vector2 Material::GetTextureOffset(std::string_view n) const {
 void Material::SetRenderQueue(int q) {
   renderQueue_ = q;
   ++version_;
+  SceneEpoch::Bump();
 }
 
 void Material::SetAlphaMode(AlphaMode m) {
   alphaMode_ = m;
   ++version_;
+  SceneEpoch::Bump();
 }
 
 void Material::SetDoubleSided(bool on) {
   doubleSided_ = on;
   ++version_;
+  SceneEpoch::Bump();
 }
 
 void Material::CopyPropertiesFrom(const Material& other) {
@@ -115,6 +121,7 @@ void Material::CopyPropertiesFrom(const Material& other) {
   alphaMode_ = other.alphaMode_;
   doubleSided_ = other.doubleSided_;
   ++version_;
+  SceneEpoch::Bump();
 }
 
 std::shared_ptr<Material> Material::Copy() const {

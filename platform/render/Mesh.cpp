@@ -1,3 +1,4 @@
+#include "platform/core/SceneEpoch.h"
 #include "platform/render/Mesh.h"
 
 #include <algorithm>
@@ -12,16 +13,19 @@ void Mesh::SetVertices(std::vector<Vector3> v) {
 void Mesh::SetNormals(std::vector<Vector3> n) {
   normals_ = std::move(n);
   ++version_;
+  SceneEpoch::Bump();
 }
 
 void Mesh::SetUVs(std::vector<Vector2> uv) {
   uv_ = std::move(uv);
   ++version_;
+  SceneEpoch::Bump();
 }
 
 void Mesh::SetTangents(std::vector<Vector4> t) {
   tangents_ = std::move(t);
   ++version_;
+  SceneEpoch::Bump();
 }
 
 void Mesh::SetTriangles(std::vector<uint32_t> indices) {
@@ -38,6 +42,7 @@ void Mesh::SetIndices(std::vector<uint32_t> indices, std::vector<SubMesh> subMes
   }
   subMeshes_ = std::move(subMeshes);
   ++version_;
+  SceneEpoch::Bump();
 }
 
 std::vector<uint32_t> Mesh::GetIndices(int subMesh) const {
@@ -49,6 +54,7 @@ std::vector<uint32_t> Mesh::GetIndices(int subMesh) const {
 void Mesh::SetBounds(const Bounds& b) {
   bounds_ = b;
   ++version_;
+  SceneEpoch::Bump();
 }
 
 void Mesh::RecalculateBounds() {
@@ -63,6 +69,7 @@ void Mesh::RecalculateBounds() {
     bounds_ = Bounds::FromMinMax(mn, mx);
   }
   ++version_;
+  SceneEpoch::Bump();
 }
 
 void Mesh::RecalculateNormals() {
@@ -80,6 +87,7 @@ void Mesh::RecalculateNormals() {
   for (Vector3& v : n) v = v.normalized();
   normals_ = std::move(n);
   ++version_;
+  SceneEpoch::Bump();
 }
 
 void Mesh::Clear() {
@@ -91,6 +99,7 @@ void Mesh::Clear() {
   subMeshes_.clear();
   bounds_ = {};
   ++version_;
+  SceneEpoch::Bump();
 }
 
 std::shared_ptr<Mesh> Mesh::Copy() const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/SceneEpoch.h"
 #include "platform/core/Object.h"
 #include "platform/math/Math.h"
 
@@ -53,7 +54,10 @@ class Mesh : public Asset {
   size_t triangleCount() const { return indices_.size() / 3; }
   uint64_t version() const { return version_; }
   // Bumps the version after editing the streams in place.
-  void MarkChanged() { ++version_; }
+  void MarkChanged() {
+    ++version_;
+    SceneEpoch::Bump();
+  }
 
   std::shared_ptr<Mesh> Copy() const;
 

@@ -1,3 +1,4 @@
+#include "platform/core/SceneEpoch.h"
 #include "platform/render/Renderer.h"
 
 #include <cmath>
@@ -10,12 +11,14 @@ void MeshFilter::SetSharedMesh(std::shared_ptr<Mesh> m) {
   sharedMesh_ = std::move(m);
   ownMesh_ = false;
   ++version_;
+  SceneEpoch::Bump();
 }
 
 std::shared_ptr<Mesh> MeshFilter::mesh() {
   if (!ownMesh_ && sharedMesh_) {
     sharedMesh_ = sharedMesh_->Copy();
     ++version_;
+    SceneEpoch::Bump();
   }
   ownMesh_ = true;
   return sharedMesh_;
@@ -26,6 +29,7 @@ void MeshFilter::VisitFields(Fields& f) {
   if (!f.saving()) {
     ownMesh_ = false;
     ++version_;
+    SceneEpoch::Bump();
   }
 }
 
@@ -41,6 +45,7 @@ void MeshRenderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> m) 
   sharedMaterials_ = std::move(m);
   instanced_ = false;
   ++version_;
+  SceneEpoch::Bump();
 }
 
 void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> m) {
@@ -48,6 +53,7 @@ void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> m) {
   sharedMaterials_[0] = std::move(m);
   instanced_ = false;
   ++version_;
+  SceneEpoch::Bump();
 }
 
 const std::vector<std::shared_ptr<Material>>& MeshRenderer::materials() {
@@ -60,6 +66,7 @@ const std::vector<std::shared_ptr<Material>>& MeshRenderer::materials() {
     }
     instanced_ = true;
     ++version_;
+    SceneEpoch::Bump();
   }
   return sharedMaterials_;
 }
@@ -73,6 +80,7 @@ void MeshRenderer::SetMaterials(std::vector<std::shared_ptr<Material>> m) {
   sharedMaterials_ = std::move(m);
   instanced_ = true;
   ++version_;
+  SceneEpoch::Bump();
 }
 
 void MeshRenderer::SetMaterial(std::shared_ptr<Material> m) { SetSharedMaterial(std::move(m)); }
@@ -99,6 +107,7 @@ void MeshRenderer::VisitFields(Fields& f) {
   if (!f.saving()) {
     instanced_ = false;
     ++version_;
+    SceneEpoch::Bump();
   }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/SceneEpoch.h"
 #include "platform/core/Registered.h"
 #include "platform/core/Component.h"
 #include "platform/render/Material.h"
@@ -66,8 +67,14 @@ class MeshRenderer : public Component, public Registered<MeshRenderer> {
   // Every renderer that exists (the renderer filters those active and enabled).
   static const std::vector<MeshRenderer*>& All();
 
-  void OnEnable() override { ++version_; }
-  void OnDisable() override { ++version_; }
+  void OnEnable() override {
+    ++version_;
+    SceneEpoch::Bump();
+  }
+  void OnDisable() override {
+    ++version_;
+    SceneEpoch::Bump();
+  }
   void VisitFields(Fields& f) override;
 
  private:

@@ -1,3 +1,4 @@
+#include "platform/core/SceneEpoch.h"
 #include "platform/render/Texture.h"
 
 #include <algorithm>
@@ -62,6 +63,7 @@ void Texture2D::SetPixelData(int w, int h, std::vector<uint8_t> rgba) {
   height_ = h;
   pixels_ = std::move(rgba);
   ++version_;
+  SceneEpoch::Bump();
 }
 
 void Texture2D::Resize(int w, int h) {
@@ -93,6 +95,7 @@ void Texture2D::Fill(Color32 c) {
     pixels_[i + 3] = c.a;
   }
   ++version_;
+  SceneEpoch::Bump();
 }
 
 bool Texture2D::ReadPixels(const Rect& source, int destX, int destY) {
@@ -114,6 +117,7 @@ bool Texture2D::ReadPixels(const Rect& source, int destX, int destY) {
     }
   }
   ++version_;
+  SceneEpoch::Bump();
   return true;
 }
 
@@ -125,12 +129,14 @@ RenderTexture::RenderTexture(int w, int h, int depthBits, RenderTextureFormat fm
 void RenderTexture::SetAntiAliasing(int samples) {
   antiAliasing_ = std::max(samples, 1);
   ++version_;
+  SceneEpoch::Bump();
 }
 
 void RenderTexture::SetSize(int w, int h) {
   width_ = std::max(w, 1);
   height_ = std::max(h, 1);
   ++version_;
+  SceneEpoch::Bump();
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/SceneEpoch.h"
 #include "platform/core/Object.h"
 #include "platform/math/Math.h"
 
@@ -23,7 +24,10 @@ class Texture : public Asset {
   TextureWrapMode wrapMode = TextureWrapMode::Repeat;
   int anisoLevel = 1;
   uint64_t version() const { return version_; }
-  void MarkChanged() { ++version_; }
+  void MarkChanged() {
+    ++version_;
+    SceneEpoch::Bump();
+  }
 
  protected:
   int width_ = 0;
@@ -53,7 +57,10 @@ class Texture2D : public Texture {
   void SetPixel(int x, int y, Color c) { SetPixel32(x, y, Color32::From(c)); }
   void Fill(Color32 c);
   // Ends a batch of pixel edits (bumps the version).
-  void Apply() { ++version_; }
+  void Apply() {
+    ++version_;
+    SceneEpoch::Bump();
+  }
 
   // Reads a rectangle of the frame just rendered into this texture at (destX, destY). Headless
   // runs without a renderer leave the pixels as they are and answer false.
@@ -63,6 +70,7 @@ class Texture2D : public Texture {
   void SetMipmaps(bool on) {
     mipmaps_ = on;
     ++version_;
+    SceneEpoch::Bump();
   }
   // The texture's content is sRGB colour (false for normal maps and data).
   bool sRGB = true;
@@ -97,11 +105,13 @@ class RenderTexture : public Texture {
   bool Create() {
     created_ = true;
     ++version_;
+    SceneEpoch::Bump();
     return true;
   }
   void Release() {
     created_ = false;
     ++version_;
+    SceneEpoch::Bump();
   }
 
   // The target that rendering and ReadPixels use while set (nullptr: the screen).

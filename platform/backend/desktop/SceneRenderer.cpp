@@ -1,3 +1,4 @@
+#include "platform/core/SceneEpoch.h"
 #include "platform/backend/desktop/SceneRenderer.h"
 
 #include <algorithm>
@@ -529,6 +530,11 @@ SceneRenderer::GpuMaterial* SceneRenderer::MaterialFor(const std::shared_ptr<Mat
 // ---- renderables --------------------------------------------------------------------------------
 
 void SceneRenderer::SyncRenderables() {
+  // Nothing that renderables mirror has changed since the last frame (the scene, or the texture
+  // settings their materials are bound with): there is nothing to look at.
+  const uint64_t quality = static_cast<uint64_t>(QualitySettings::masterTextureLimit) * 7919 +
+                           static_cast<uint64_t>(QualitySettings::anisotropicFiltering) * 104729;
+  if (syncedEpoch_ == engine::SceneEpoch::value && syncedQuality_ == quality) return;
   fl::Engine* e = gpu_.engine();
   auto& rm = e->getRenderableManager();
   auto& tm = e->getTransformManager();
@@ -619,6 +625,9 @@ void SceneRenderer::SyncRenderables() {
     }
     boundsDirty_ = false;
   }
+  // Looking may itself have made instance materials: what was seen includes that.
+  syncedEpoch_ = engine::SceneEpoch::value;
+  syncedQuality_ = quality;
 }
 
 // ---- lights -------------------------------------------------------------------------------------

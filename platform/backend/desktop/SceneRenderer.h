@@ -128,6 +128,8 @@ class SceneRenderer {
     int mapSize = 0, cascades = 0;
   } shadowState_;
   uint64_t frame_ = 0;
+  uint64_t syncedEpoch_ = 0;  // the scene epoch the renderables were last mirrored at
+  uint64_t syncedQuality_ = 0;
   std::vector<std::pair<filament::VertexBuffer*, filament::IndexBuffer*>> pendingDestroy_;
   std::vector<filament::MaterialInstance*> pendingInstances_;
   std::vector<filament::Texture*> pendingTextures_;
