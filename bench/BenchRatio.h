@@ -31,7 +31,9 @@ class Reporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs) {
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0) times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+      // In seconds, whatever unit each benchmark reports in.
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+        times_[r.run_name.function_name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -52,10 +54,10 @@ inline int RunWithRatios(int argc, char** argv) {
     double ratio = a->second / b->second;
     if (p.goal > 0) {
       bool met = p.atMost ? ratio <= p.goal : ratio >= p.goal;
-      std::printf("ratio %s / %s = %.3f (goal %s %.2f: %s)\n", p.name.c_str(), p.baseline.c_str(), ratio,
+      std::printf("ratio %s / %s = %.4g (goal %s %.2f: %s)\n", p.name.c_str(), p.baseline.c_str(), ratio,
                   p.atMost ? "<=" : ">=", p.goal, met ? "met" : "NOT met");
     } else {
-      std::printf("ratio %s / %s = %.3f\n", p.name.c_str(), p.baseline.c_str(), ratio);
+      std::printf("ratio %s / %s = %.4g\n", p.name.c_str(), p.baseline.c_str(), ratio);
     }
   }
   benchmark::Shutdown();
