@@ -10,6 +10,7 @@
 #include "tools/contentgen/Environments.h"
 #include "tools/contentgen/FileOut.h"
 #include "tools/contentgen/Images.h"
+#include "tools/contentgen/Video.h"
 #include "tools/contentgen/Materials.h"
 #include "tools/contentgen/Stock.h"
 #include "tools/contentgen/Translations.h"
@@ -101,6 +102,9 @@ Summary Generate(const Options& o) {
     ++summary.showrooms;
   }
   WriteFileAtomic(media / "showroom_manual_manifest", ShowroomDirectory());
+  // The clip the VIP room's video wall plays.
+  WriteShowcaseVideo(media / "vip_showcase");
+  summary.mediaFiles += 1;
 
   // Translations
   const std::vector<TranslationPackage> packages = TranslationPackages();

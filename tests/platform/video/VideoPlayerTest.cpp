@@ -17,6 +17,7 @@ extern "C" {
 #include "platform/core/Log.h"
 #include "platform/core/Player.h"
 #include "platform/video/VideoPlayer.h"
+#include "tools/contentgen/Video.h"
 #include "tools/devserver/DevServer.h"
 
 using namespace engine;
@@ -322,6 +323,25 @@ TEST_F(Video, PlaysFromTheDevserverWithTheSessionHeader) {
   ASSERT_TRUE(StepUntil([&] { return ends == 1; }));
   EXPECT_EQ(FrameShown(*vp), 5);
   EXPECT_FALSE(vp->isPlaying());
+}
+
+}  // namespace
+
+namespace {
+
+// The demo content's VIP clip plays to its end at its own size.
+TEST_F(Video, TheGeneratedShowcaseClipPlays) {
+  const fs::path clip = dir_ / "vip_showcase";
+  contentgen::WriteShowcaseVideo(clip, 160, 90, 12, 1);
+  auto* vp = NewPlayer();
+  vp->url = clip.string();
+  int ends = 0;
+  vp->loopPointReached.Add([&](VideoPlayer*) { ++ends; });
+  vp->Play();
+  ASSERT_TRUE(StepUntil([&] { return ends == 1; }, 1.0f / 12));
+  EXPECT_EQ(vp->texture()->width(), 160);
+  EXPECT_EQ(vp->texture()->height(), 90);
+  EXPECT_GE(vp->frameCount(), 12);
 }
 
 }  // namespace
