@@ -29,26 +29,14 @@ using namespace rendertest;
 constexpr int kW = 320;
 constexpr int kH = 240;
 
-class ContentTest : public ::testing::Test {
+class ContentTest : public OffscreenTest {
  protected:
-  void SetUp() override {
-    backend_ = SharedBackend();
-    VELLMORA_REQUIRE_BACKEND(backend_);
-    Player::Reset();
-    QualitySettings::ResetToDefaults();
-    backend_->Resize(kW, kH);
-    backend_->options() = RenderOptions{};
-  }
+  void SetUp() override { VELLMORA_REQUIRE_BACKEND(StartBackend(kW, kH, false)); }
   void TearDown() override {
     AssetBundle::UnloadAllAssetBundles(true);
     Player::Reset();
   }
 
-  Image Frame() {
-    Image img;
-    EXPECT_TRUE(backend_->Capture(img));
-    return img;
-  }
 
   // Share of the pixels in a centred square of the given half size whose hue is near `hue`.
   static float HueShare(const Image& img, int half, float hue) {
@@ -81,7 +69,6 @@ class ContentTest : public ::testing::Test {
     EXPECT_LT(striped, windows / 500 + 1) << what << ": " << striped << " striped windows of " << windows;
   }
 
-  Backend* backend_ = nullptr;
 };
 
 MeshRenderer* FindRenderer(GameObject* root, const std::string& name) {

@@ -25,27 +25,16 @@ namespace {
 
 using namespace rendertest;
 using namespace engine::ui;
-using Frame = engine::desktop::Image;  // a captured frame
 using UiImage = engine::ui::Image;
 
 constexpr int kW = 240;
 constexpr int kH = 160;
 
-class InterfaceTest : public ::testing::Test {
+class InterfaceTest : public OffscreenTest {
  protected:
   void SetUp() override {
-    backend_ = SharedBackend();
-    VELLMORA_REQUIRE_BACKEND(backend_);
-    Player::Reset();
-    QualitySettings::ResetToDefaults();
-    backend_->Resize(kW, kH);
-    backend_->options() = RenderOptions{};
-    backend_->options().toneMapping = RenderOptions::ToneMapping::Linear;
-    backend_->options().fxaa = false;
-    GameObject* camGo = GameObject::Create("Camera");
-    auto* cam = camGo->AddComponent<Camera>();
-    cam->clearFlags = CameraClearFlags::SolidColor;
-    cam->backgroundColor = Color(0, 0, 0, 1);
+    VELLMORA_REQUIRE_BACKEND(StartBackend(kW, kH));
+    SolidCamera(Color(0, 0, 0, 1));
     canvas_ = MakeCanvas(1.0f);
   }
   void TearDown() override { Player::Reset(); }
@@ -82,20 +71,14 @@ class InterfaceTest : public ::testing::Test {
     return t;
   }
 
-  Frame Capture() {
-    Frame img;
-    EXPECT_TRUE(backend_->Capture(img));
-    return img;
-  }
-
   // Screen pixel (origin bottom-left) of a captured frame.
-  static Rgb Px(const Frame& img, int x, int y) { return At(img, x, kH - 1 - y); }
+  static Rgb Px(const Image& img, int x, int y) { return At(img, x, kH - 1 - y); }
 
   // Columns and rows (screen coordinates) holding ink darker than the white panel, inside r.
   struct Ink {
     int minX = 1 << 20, maxX = -1, minY = 1 << 20, maxY = -1, count = 0;
   };
-  static Ink InkIn(const Frame& img, Rect r) {
+  static Ink InkIn(const Image& img, Rect r) {
     Ink ink;
     for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(kH, static_cast<int>(r.yMax())); ++y)
       for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(kW, static_cast<int>(r.xMax())); ++x)
@@ -109,7 +92,6 @@ class InterfaceTest : public ::testing::Test {
     return ink;
   }
 
-  Backend* backend_ = nullptr;
   Canvas* canvas_ = nullptr;
 };
 
@@ -144,7 +126,7 @@ TEST_F(InterfaceTest, ImagesGradientsFillsAndGroupAlpha) {
   dial->fillMethod = UiImage::FillMethod::Radial360;
   dial->SetFillAmount(0.5f);
 
-  Frame img = Capture();
+  Image img = Frame();
   Dump(img, "ui_shapes");
   EXPECT_EQ(Dominant(Px(img, 30, 30)), 0);
   EXPECT_LT(Luma(Px(img, 5, 30)), 20);
@@ -177,7 +159,7 @@ TEST_F(InterfaceTest, TextIsDrawnWhereTheLayoutPlacesItWithCzechLettersColourAnd
     Fill(canvas_->gameObject(), Rect(0, 0, kW, kH), Color::white(), "Panel");
     const float s = 1.0f / scale;
     Text* line = Label(Rect(8 * s, 120 * s, 220 * s, 30 * s), "Žluťoučký kůň úpěl", static_cast<int>(16 * s));
-    Frame img = Capture();
+    Image img = Frame();
     Dump(img, "ui_text_" + std::to_string(static_cast<int>(scale)));
     const float width = line->Layout().width * scale;
     Ink ink = InkIn(img, Rect(0, 115, kW, 40));
@@ -200,7 +182,7 @@ TEST_F(InterfaceTest, TextIsDrawnWhereTheLayoutPlacesItWithCzechLettersColourAnd
   Text* rich = Label(Rect(10, 60, 220, 24), "<color=#ff0000>červená</color> modrá", 16);
   Label(Rect(10, 20, 100, 24), "tučně", 16);
   Label(Rect(120, 20, 100, 24), "<b>tučně</b>", 16);
-  Frame img = Capture();
+  Image img = Frame();
   Dump(img, "ui_rich");
   Ink plainZ = InkIn(img, Rect(10, 100, 40, 40)), caronZ = InkIn(img, Rect(60, 100, 40, 40));
   ASSERT_GT(plainZ.count, 20);
@@ -249,7 +231,7 @@ TEST_F(InterfaceTest, MasksAndScrollViewportsClipTheirChildren) {
   Fill(content, Rect(0, 0, 300, 40), Color(1, 1, 0));
   sr->content.Reset(RectTransform::Of(content));
 
-  Frame img = Capture();
+  Image img = Frame();
   Dump(img, "ui_clip");
   EXPECT_EQ(Dominant(Px(img, 40, 40)), 0);
   for (auto [x, y] : {std::pair{10, 10}, {70, 40}, {40, 70}, {15, 40}}) {
@@ -269,17 +251,17 @@ TEST_F(InterfaceTest, TheDrawingFollowsTheTreeFrameByFrame) {
   // A canvas with a higher sorting order draws over the first.
   Canvas* top = MakeCanvas(1.0f, 5);
   Fill(top->gameObject(), Rect(40, 10, 60, 60), Color(0, 0, 1));
-  Frame img = Capture();
+  Image img = Frame();
   EXPECT_EQ(Dominant(Px(img, 20, 40)), 0);
   EXPECT_EQ(Dominant(Px(img, 55, 40)), 2);
 
   red->SetColor(Color(0, 1, 0));
-  EXPECT_EQ(Dominant(Px(Capture(), 20, 40)), 1);
+  EXPECT_EQ(Dominant(Px(Frame(), 20, 40)), 1);
   red->gameObject()->SetActive(false);
-  EXPECT_LT(Luma(Px(Capture(), 20, 40)), 20);
+  EXPECT_LT(Luma(Px(Frame(), 20, 40)), 20);
   Object::DestroyImmediate(top->gameObject());
   Object::DestroyImmediate(canvas_->gameObject());
-  EXPECT_LT(Luma(Px(Capture(), 55, 40)), 20) << "no canvas left: the interface is cleared";
+  EXPECT_LT(Luma(Px(Frame(), 55, 40)), 20) << "no canvas left: the interface is cleared";
 }
 
 }  // namespace

@@ -32,21 +32,11 @@ using namespace rendertest;
 constexpr int kW = 160;
 constexpr int kH = 120;
 
-class QualityTest : public ::testing::Test {
+class QualityTest : public OffscreenTest {
  protected:
   void SetUp() override {
-    backend_ = SharedBackend();
-    VELLMORA_REQUIRE_BACKEND(backend_);
-    Player::Reset();
-    QualitySettings::ResetToDefaults();
-    backend_->Resize(kW, kH);
-    backend_->options() = RenderOptions{};
-    backend_->options().toneMapping = RenderOptions::ToneMapping::Linear;
-    backend_->options().fxaa = false;
-    GameObject* camGo = GameObject::Create("Camera");
-    camera_ = camGo->AddComponent<Camera>();
-    camera_->clearFlags = CameraClearFlags::SolidColor;
-    camera_->backgroundColor = Color(0, 0, 1, 1);
+    VELLMORA_REQUIRE_BACKEND(StartBackend(kW, kH));
+    camera_ = SolidCamera(Color(0, 0, 1, 1));
   }
   void TearDown() override {
     QualitySettings::ResetToDefaults();
@@ -67,11 +57,6 @@ class QualityTest : public ::testing::Test {
     return m;
   }
 
-  Image Frame() {
-    Image img;
-    EXPECT_TRUE(backend_->Capture(img));
-    return img;
-  }
 
   // Filament scales the resolution once it has timed a few frames: the first frames after start
   // draw at full size.
@@ -91,7 +76,6 @@ class QualityTest : public ::testing::Test {
     return n;
   }
 
-  Backend* backend_ = nullptr;
   Camera* camera_ = nullptr;
 };
 

@@ -10,6 +10,11 @@
 
 #include "platform/backend/desktop/Backend.h"
 #include "platform/backend/desktop/Gpu.h"
+#include "platform/backend/desktop/SceneRenderer.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Player.h"
+#include "platform/render/Camera.h"
+#include "platform/render/QualitySettings.h"
 
 namespace engine::desktop::rendertest {
 
@@ -90,5 +95,39 @@ inline void Dump(const Image& img, const std::string& name) {
   do {                                                                                           \
     if (!(b)) GTEST_SKIP() << "no X display or GLX context could be made for offscreen rendering"; \
   } while (0)
+
+// The start of every offscreen test: the shared backend at w x h with default options (exact colours:
+// no tone curve, no edge smoothing, unless asked), a fresh engine, default quality settings.
+class OffscreenTest : public ::testing::Test {
+ protected:
+  bool StartBackend(int w, int h, bool exactColours = true) {
+    backend_ = SharedBackend();
+    if (!backend_) return false;
+    Player::Reset();
+    QualitySettings::ResetToDefaults();
+    backend_->Resize(w, h);
+    backend_->options() = RenderOptions{};
+    if (exactColours) {
+      backend_->options().toneMapping = RenderOptions::ToneMapping::Linear;
+      backend_->options().fxaa = false;
+    }
+    return true;
+  }
+  // A camera at the origin looking along +z over a solid background.
+  static Camera* SolidCamera(Color background) {
+    GameObject* go = GameObject::Create("Camera");
+    auto* cam = go->AddComponent<Camera>();
+    cam->clearFlags = CameraClearFlags::SolidColor;
+    cam->backgroundColor = background;
+    return cam;
+  }
+  Image Frame() {
+    Image img;
+    EXPECT_TRUE(backend_->Capture(img));
+    return img;
+  }
+
+  Backend* backend_ = nullptr;
+};
 
 }  // namespace engine::desktop::rendertest

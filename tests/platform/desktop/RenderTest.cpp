@@ -33,20 +33,9 @@ using namespace rendertest;
 constexpr int kW = 160;
 constexpr int kH = 120;
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public OffscreenTest {
  protected:
-  void SetUp() override {
-    backend_ = SharedBackend();
-    VELLMORA_REQUIRE_BACKEND(backend_);
-    Player::Reset();
-    QualitySettings::ResetToDefaults();
-    backend_->Resize(kW, kH);
-    RenderOptions& o = backend_->options();
-    o = RenderOptions{};
-    // Exact colours: no tone curve, no edge smoothing.
-    o.toneMapping = RenderOptions::ToneMapping::Linear;
-    o.fxaa = false;
-  }
+  void SetUp() override { VELLMORA_REQUIRE_BACKEND(StartBackend(kW, kH)); }
 
   // A camera at the origin looking along +z over a solid background.
   Camera* MakeCamera(Color background = Color(0, 0, 1, 1)) {
@@ -74,11 +63,6 @@ class RenderTest : public ::testing::Test {
     return m;
   }
 
-  Image Frame() {
-    Image img;
-    EXPECT_TRUE(backend_->Capture(img));
-    return img;
-  }
 
   // Mean x and y (image rows, top-down) of the pixels of a dominant channel.
   static bool Centroid(const Image& img, int channel, float& cx, float& cy) {
@@ -97,7 +81,6 @@ class RenderTest : public ::testing::Test {
     return true;
   }
 
-  Backend* backend_ = nullptr;
 };
 
 TEST_F(RenderTest, ObjectShowsItsColourWhereItStandsAndTheBackgroundElsewhere) {
