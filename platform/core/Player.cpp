@@ -123,8 +123,6 @@ struct StepAccess {
     --P().iterating;
     if (P().iterating == 0) Compact(List);
   }
-  static bool IsStarted(const Component* c) { return c->started_; }
-  static bool IsLive(const Component* c) { return c->live_; }
 };
 
 namespace runtime {

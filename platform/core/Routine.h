@@ -27,7 +27,6 @@ struct RoutineState {
   std::coroutine_handle<> top;        // the routine that was started
   std::coroutine_handle<> innermost;  // the coroutine to resume (a child while one runs)
   Component* host = nullptr;
-  std::shared_ptr<void> hostLife;     // keeps the host's life token readable
   WaitKind wait = WaitKind::None;
   int64_t waitFrame = 0;              // frame in which the wait began
   double until = 0;                   // time to wait for (scaled or real)
