@@ -108,6 +108,8 @@ Backend::~Backend() {
     Camera::renderBackend = nullptr;
   }
   if (endHook_) Player::RemoveHook(endHook_);
+  // Uploads still queued for the GPU thread read memory that the parts below free.
+  if (gpu_) gpu_->Finish();
   overlay_.reset();
   scene_.reset();
   gpu_.reset();

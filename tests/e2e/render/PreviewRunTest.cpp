@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,6 +92,27 @@ TEST(PreviewRun, AGeneratedCarRendersOffscreenWithItsPaintAroundTheCentre) {
   EXPECT_GT(corner[0] + corner[1] + corner[2], 150);
   stbi_image_free(px);
   EXPECT_GT(painted, total / 5) << painted << " of " << total << " central pixels in the paint's hue " << paintHue;
+  fs::remove_all(dir);
+}
+
+// A bundle that is missing or is not a bundle is refused with exit code 1 and a reason, never a crash.
+TEST(PreviewRun, AnUnreadableBundleIsRefused) {
+  if (!engine::desktop::Display::Ensure(true)) GTEST_SKIP() << "no X display with GLX could be made";
+  const fs::path dir = fs::temp_directory_path() / ("vellmora_preview_refused_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "noise.glb") << "glTF but not really";
+  for (const fs::path& bundle : {dir / "missing.glb", dir / "noise.glb"}) {
+    const fs::path log = dir / "log.txt";
+    fs::remove(log);
+    const std::string cmd = std::string("'") + VELLMORA_EXE + "' --preview '" + bundle.string() +
+                            "' --headless --frames 3 --log-file '" + log.string() + "' > /dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << bundle << " ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 1) << bundle;
+    std::ifstream in(log);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("could not be previewed"), std::string::npos) << bundle;
+  }
   fs::remove_all(dir);
 }
 
