@@ -117,9 +117,11 @@ int Run(const Options& opt, app::Script* script, Renderer& renderer) {
       else next = now;
     }
   }
-  if (!opt.screenshot.empty()) renderer.Screenshot(opt.screenshot);
+  // A screenshot that was asked for and not written fails the run.
+  int rc = 0;
+  if (!opt.screenshot.empty() && !renderer.Screenshot(opt.screenshot)) rc = 1;
   engine::Log::Infof("[Kyvo] run ended after {} frames", frame);
-  return 0;
+  return rc;
 }
 
 }  // namespace
