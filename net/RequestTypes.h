@@ -3,6 +3,7 @@
 // callback types of the request layer.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ struct Parameter {
   // Pairs the strings in order; an unpaired last string is ignored.
   static std::vector<Parameter> New(const std::vector<std::string>& values);
   static void Add(std::vector<Parameter>& current, const std::vector<std::string>& values);
+  // Add(headers, {"Asset-name", id, "Asset-platform", platform}): pairs of strings.
+  static void Add(std::vector<Parameter>& current, std::initializer_list<std::string> values) {
+    Add(current, std::vector<std::string>(values));
+  }
   static void Add(std::vector<Parameter>& current, const std::vector<Parameter>& addition);
 };
 
