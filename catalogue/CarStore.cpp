@@ -89,30 +89,29 @@ bool CarStore::BuildIndexes() {
     assetGroups = std::move(index);
   }
   {
-    OrderedIndex<std::vector<const CarData*>> index;
+    // brands, then allCars. Both are built in one walk over the cars, which is what the building
+    // costs (the records are large and no longer in cache); brands is complete even when allCars
+    // stops at a repeated key, as when built one after the other.
+    OrderedIndex<std::vector<const CarData*>> makes;
+    OrderedIndex<const CarData*> cars;
+    cars.Reserve(carCount);
+    const CarData* repeated = nullptr;
     // Cars of one make mostly come together: the list of the previous car's make is reused.
     const std::string* make = nullptr;
-    std::vector<const CarData*>* cars = nullptr;
+    std::vector<const CarData*>* ofMake = nullptr;
     for (const auto& g : stock_.Car_Group_Data) {
       for (const auto& c : g.Car_Data) {
         if (!make || c.manufacturer != *make) {
           make = &c.manufacturer;
-          cars = &index.At(c.manufacturer);
+          ofMake = &makes.At(c.manufacturer);
         }
-        cars->push_back(&c);
+        ofMake->push_back(&c);
+        if (!repeated && !cars.Add(c.car_id, &c)) repeated = &c;
       }
     }
-    brands = std::move(index);
-  }
-  {
-    OrderedIndex<const CarData*> index;
-    index.Reserve(carCount);
-    for (const auto& g : stock_.Car_Group_Data) {
-      for (const auto& c : g.Car_Data) {
-        if (!index.Add(c.car_id, &c)) return RepeatedKey("allCars", c.car_id), false;
-      }
-    }
-    allCars = std::move(index);
+    brands = std::move(makes);
+    if (repeated) return RepeatedKey("allCars", repeated->car_id), false;
+    allCars = std::move(cars);
   }
   return true;
 }

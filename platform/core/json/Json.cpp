@@ -391,8 +391,46 @@ bool CheckMapType(Reader& r, std::string_view typeValue, ElementName element) {
 }
 
 namespace {
+// Member names are short: compared a word at a time, without a call.
+inline bool SameKey(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n < 8) {
+    for (size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+  uint64_t x, y;
+  for (size_t i = 0; i + 8 < n; i += 8) {
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return false;
+  }
+  // The last word, overlapping the previous one when the length is not a multiple of eight.
+  std::memcpy(&x, a.data() + n - 8, 8);
+  std::memcpy(&y, b.data() + n - 8, 8);
+  return x == y;
+}
+
 inline size_t Slot(uint64_t tag, unsigned shift) { return static_cast<size_t>((tag * 0x9E3779B97F4A7C15ull) >> shift); }
 }  // namespace
+
+MemberTable::MemberTable() : order_(new std::atomic<uint16_t>[kOrderPositions]) {
+  for (size_t i = 0; i < kOrderPositions; ++i) order_[i].store(0, std::memory_order_relaxed);
+}
+
+const MemberEntry* MemberTable::FindAt(size_t position, std::string_view key, bool ignoreCase) const {
+  if (position >= kOrderPositions) return Find(key, ignoreCase);
+  if (const MemberEntry* e = Guess(position); e && SameKey(e->key, key)) return e;
+  const MemberEntry* found = Find(key, ignoreCase);
+  // Only exact matches are remembered: a guess is taken only when its name is the key itself,
+  // which is the entry Find gives for that key.
+  if (found && SameKey(found->key, key)) {
+    order_[position].store(static_cast<uint16_t>(found - entries_.data() + 1), std::memory_order_relaxed);
+  }
+  return found;
+}
 
 void MemberTable::Add(MemberEntry e) {
   entries_.push_back(e);
@@ -419,7 +457,7 @@ const MemberEntry* MemberTable::Find(std::string_view key, bool ignoreCase) cons
     for (size_t at = Slot(tag, shift_); slots_[at]; at = (at + 1) & mask) {
       const MemberEntry& e = entries_[slots_[at] - 1];
       // Equal tags mean equal lengths and equal first seven bytes.
-      if (e.tag == tag && (key.size() <= 7 || std::memcmp(e.key.data() + 7, key.data() + 7, key.size() - 7) == 0))
+      if (e.tag == tag && (key.size() <= 7 || SameKey(e.key, key)))
         return &e;
     }
   }
@@ -433,7 +471,8 @@ const MemberEntry* MemberTable::Find(std::string_view key, bool ignoreCase) cons
 
 bool ReadMembers(Reader& r, Value v, std::string_view recordType, const MemberTable& table, void* record) {
   const simdjson::dom::object object = Access::Get(v).get_object().value_unsafe();
-  for (auto it = object.begin(), end = object.end(); it != end; ++it) {
+  size_t position = 0;
+  for (auto it = object.begin(), end = object.end(); it != end; ++it, ++position) {
     const std::string_view key = it.key();
     const element value = it.value();
     if (key.size() == 5 && key == "$type") {
@@ -442,7 +481,8 @@ bool ReadMembers(Reader& r, Value v, std::string_view recordType, const MemberTa
       if (!CheckRecordType(r, value.get_string().value_unsafe(), recordType)) return false;
       continue;
     }
-    const MemberEntry* entry = table.Find(key, r.ignoreCase());
+    const MemberEntry* entry = table.Guess(position);
+    if (!entry || !SameKey(entry->key, key)) entry = table.FindAt(position, key, r.ignoreCase());
     if (!entry) continue;
     if (entry->text && value.type() == element_type::STRING) {
       entry->text(record, *entry)->assign(value.get_string().value_unsafe());

@@ -10,6 +10,7 @@
 //   members of polymorphic lists; a type name the registry does not accept refuses the document;
 // - a value of the wrong kind, truncated text or bytes that are not UTF-8 refuse the document.
 // A refused document is logged and leaves the caller's record untouched. Nothing throws.
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -308,14 +309,29 @@ struct MemberEntry {
 // The members of one record type, with a small open-addressing index over their tags.
 class MemberTable {
  public:
+  MemberTable();
   void Add(MemberEntry e);
   // The entry named exactly `key` (or, with ignoreCase, up to ASCII letter case), or nullptr.
   const MemberEntry* Find(std::string_view key, bool ignoreCase) const;
+  // Find for the member at `position` of an object. Records of one type mostly repeat their key
+  // order, so the entry found at that position last time is tried first.
+  const MemberEntry* FindAt(size_t position, std::string_view key, bool ignoreCase) const;
+  // The entry found at `position` last time, or nullptr; the caller checks its name.
+  const MemberEntry* Guess(size_t position) const {
+    if (position >= kOrderPositions) return nullptr;
+    const uint16_t last = order_[position].load(std::memory_order_relaxed);
+    return last ? &entries_[last - 1] : nullptr;
+  }
+
+  // The entries found at the first positions of the objects read last (entry index + 1, 0 when
+  // unknown). Shared by the threads that read; a stale or torn guess is only a guess.
+  static constexpr size_t kOrderPositions = 32;
 
  private:
   std::vector<MemberEntry> entries_;
   std::vector<uint16_t> slots_;  // entry index + 1; 0 is empty
   unsigned shift_ = 64;
+  std::unique_ptr<std::atomic<uint16_t>[]> order_;
 };
 // Reads the members of object `v` into `record` through the table; "$type" members are checked
 // against recordType.

@@ -308,6 +308,39 @@ TEST(JsonReader, MemberNamesIgnoringCaseWhenAsked) {
   EXPECT_EQ(exact.name, "default");
 }
 
+// Records of one type usually repeat their key order; any order, unknown keys and keys that match
+// only ignoring case still land in the right members.
+TEST(JsonReader, MembersFoundWhateverTheirOrderFromRecordToRecord) {
+  std::vector<Inner> items;
+  ASSERT_EQ(engine::json::ReadDocument(std::string_view(R"([{"count": 1, "label": "a"}, {"label": "b", "count": 2},
+      {"extra": 0, "count": 3}, {"weight": 4, "count": 4}, {"count": 5, "count": 6}, {"label": "f"}])"),
+                                       items),
+            Status::Ok);
+  ASSERT_EQ(items.size(), 6u);
+  const int32_t counts[] = {1, 2, 3, 4, 6, 7};
+  const char* labels[] = {"a", "b", "keep", "keep", "keep", "f"};
+  for (size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i].count, counts[i]) << i;
+    EXPECT_EQ(items[i].label, labels[i]) << i;
+  }
+  EXPECT_EQ(items[3].weight, 4.0f);
+
+  engine::json::Options opts;
+  opts.ignoreCase = true;
+  std::vector<Inner> anyCase;
+  ASSERT_EQ(engine::json::ReadDocument(std::string_view(R"([{"count": 1}, {"COUNT": 2}, {"count": 3}, {"Label": "d"}])"),
+                                       anyCase, opts),
+            Status::Ok);
+  ASSERT_EQ(anyCase.size(), 4u);
+  EXPECT_EQ(anyCase[1].count, 2);
+  EXPECT_EQ(anyCase[2].count, 3);
+  EXPECT_EQ(anyCase[3].label, "d");
+
+  std::vector<Inner> exact;
+  ASSERT_EQ(engine::json::ReadDocument(std::string_view(R"([{"count": 1}, {"COUNT": 2}])"), exact), Status::Ok);
+  EXPECT_EQ(exact[1].count, 7);
+}
+
 TEST(JsonReader, RootListsAndMaps) {
   std::vector<std::string> names;
   ASSERT_EQ(engine::json::ReadDocument(std::string_view(R"(["a", "b"])"), names), Status::Ok);
