@@ -95,6 +95,40 @@ TEST(PreviewRun, AGeneratedCarRendersOffscreenWithItsPaintAroundTheCentre) {
   fs::remove_all(dir);
 }
 
+// The windowed path: the application opens a window on the display (a private Xvfb here), runs its
+// frames and writes exactly what the window shows.
+TEST(PreviewRun, AWindowedRunShowsTheCarAtTheWindowSize) {
+  if (!engine::desktop::Display::Ensure(true)) GTEST_SKIP() << "no X display with GLX could be made";
+  const fs::path car = engine::desktop::rendertest::GeneratedBundle("car_skoda_octavia.glb");
+  ASSERT_FALSE(car.empty());
+  float paint[3];
+  ASSERT_TRUE(BodyPaint(car, paint));
+  const float paintHue = Hue(paint[0], paint[1], paint[2]);
+  const fs::path dir = fs::temp_directory_path() / ("vellmora_window_run_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path shot = dir / "window.png";
+  const std::string cmd = std::string("'") + VELLMORA_EXE + "' --preview '" + car.string() +
+                          "' --frames 5 --width 400 --height 300 --screenshot '" + shot.string() + "' --log-file '" +
+                          (dir / "log.txt").string() + "' > /dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / "log.txt");
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load(shot.string().c_str(), &w, &h, &n, 3);
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(w, 400);
+  EXPECT_EQ(h, 300);
+  int painted = 0;
+  for (int y = h / 3; y < h * 2 / 3; ++y)
+    for (int x = w / 3; x < w * 2 / 3; ++x) {
+      const unsigned char* c = px + (static_cast<size_t>(y) * w + x) * 3;
+      float s = 0, hue = Hue(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, &s);
+      float d = std::fabs(hue - paintHue);
+      painted += s > 0.3f && std::min(d, 360 - d) < 30;
+    }
+  stbi_image_free(px);
+  EXPECT_GT(painted, 0) << "the car's paint shows in the window";
+  fs::remove_all(dir);
+}
+
 // A bundle that is missing or is not a bundle is refused with exit code 1 and a reason, never a crash.
 TEST(PreviewRun, AnUnreadableBundleIsRefused) {
   if (!engine::desktop::Display::Ensure(true)) GTEST_SKIP() << "no X display with GLX could be made";
