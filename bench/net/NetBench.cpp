@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchFiles.h"
 #include "bench/BenchRatio.h"
 #include "net/CacheManager.h"
 #include "net/EventManager.h"
@@ -37,23 +38,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 constexpr size_t kBundleSize = 256u << 20;
 
-bool MakeFile(const fs::path& path, size_t size) {
-  fs::create_directories(path.parent_path());
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return false;
-  std::mt19937_64 rng(42);
-  std::vector<uint64_t> block((4u << 20) / sizeof(uint64_t));
-  for (size_t written = 0; written < size; written += block.size() * sizeof(uint64_t)) {
-    for (auto& v : block) v = rng();
-    if (::write(fd, block.data(), block.size() * sizeof(uint64_t)) < 0) {
-      ::close(fd);
-      return false;
-    }
-  }
-  ::close(fd);
-  return true;
-}
-
 // The devserver, a cache folder and the request stack on a scene object, set up once.
 struct World {
   fs::path root;
@@ -68,7 +52,7 @@ struct World {
     setenv("VELLMORA_CREDENTIALS", "file", 1);
     engine::MainThread::SetCurrentAsMain();
     root = fs::temp_directory_path() / ("vellmora-netbench-" + std::to_string(::getpid()));
-    if (!MakeFile(root / "content" / "bundles" / "common" / "big.glb", kBundleSize)) return;
+    if (!benchfiles::WriteRandomFile(root / "content" / "bundles" / "common" / "big.glb", kBundleSize)) return;
     std::FILE* f = std::fopen((root / "content" / "binder.json").c_str(), "w");
     if (!f) return;
     std::fputs(R"({"binder": []})", f);

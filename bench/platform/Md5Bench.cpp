@@ -9,6 +9,8 @@
 #include <map>
 #include <random>
 #include <string>
+
+#include "bench/BenchFiles.h"
 #include <vector>
 
 #include "platform/storage/FileMd5.h"
@@ -20,22 +22,6 @@ constexpr size_t kFileSize = 256u << 20;
 std::string& FilePath() {
   static std::string path;
   return path;
-}
-
-bool MakeFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return false;
-  std::mt19937_64 rng(42);
-  std::vector<uint64_t> block((4u << 20) / sizeof(uint64_t));
-  for (size_t written = 0; written < kFileSize; written += block.size() * sizeof(uint64_t)) {
-    for (auto& v : block) v = rng();
-    if (::write(fd, block.data(), block.size() * sizeof(uint64_t)) < 0) {
-      ::close(fd);
-      return false;
-    }
-  }
-  ::close(fd);
-  return true;
 }
 
 void BM_FileMd5(benchmark::State& state) {
@@ -96,7 +82,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   const char* dir = std::getenv("TMPDIR");
   FilePath() = std::string(dir && *dir ? dir : "/tmp") + "/vellmora-md5-bench.bin";
-  if (!MakeFile(FilePath())) {
+  if (!benchfiles::WriteRandomFile(FilePath(), kFileSize)) {
     std::fprintf(stderr, "can't write %s\n", FilePath().c_str());
     return 1;
   }
