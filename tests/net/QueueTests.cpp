@@ -37,6 +37,8 @@ TEST_F(Queue, OneSendPerPumpRunAndNeverMoreThanTheLimitInFlight) {
   cancels[0]();
   ASSERT_TRUE(StepUntil([&] { return queue->QueueCount() == 4; }, 5, frame));
   EXPECT_EQ(HTTP::Request::ConcurrentRequests(), 5);
+  // The request sent in its place reaches the server before everything is cancelled.
+  EXPECT_TRUE(StepUntil([&] { return RequestsTo(*server, "/" + kBinder).size() == 6; }, 5, frame));
   for (auto& cancel : cancels) cancel();
   ASSERT_TRUE(StepUntil([&] { return queue->QueueCount() == 0 && HTTP::Request::ConcurrentRequests() == 0; }, 5, frame));
   StepFor(0.1);
