@@ -97,7 +97,7 @@ bool CarStore::BuildIndexes() {
     cars.Reserve(carCount);
     const CarData* repeated = nullptr;
     // Cars of one make mostly come together: the list of the previous car's make is reused.
-    const std::string* make = nullptr;
+    const Models::Data::Text* make = nullptr;
     std::vector<const CarData*>* ofMake = nullptr;
     for (const auto& g : stock_.Car_Group_Data) {
       for (const auto& c : g.Car_Data) {

@@ -101,10 +101,16 @@ const engine::json::TypeRegistry& StockTypes() {
 }
 
 engine::json::Status ReadShowroomCarData(std::string_view text, ShowroomCarData& out) {
+  auto texts = std::make_shared<engine::json::TextBuffer>();
+  // Cars read before into the same record keep their texts.
+  texts->Hold(out.texts);
   engine::json::Options options;
   options.document = "stock document";
   options.types = &StockTypes();
-  return engine::json::ReadDocument(text, out, options);
+  options.texts = texts.get();
+  const engine::json::Status s = engine::json::ReadDocument(text, out, options);
+  if (s == engine::json::Status::Ok) out.texts = std::move(texts);
+  return s;
 }
 
 engine::json::Status ReadCarBinder(std::string_view text, CarBinder& out) {

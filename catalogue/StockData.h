@@ -3,6 +3,7 @@
 // and the binder that ties model groups to 3D car models and cars to interior panoramas.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,34 +13,38 @@
 
 namespace Client::Models::Data {
 
+// The texts of photos and cars are kept in the text buffer of the stock document they were read
+// into (ShowroomCarData::texts) and are valid as long as that document.
+using engine::json::Text;
+
 struct Photo {
-  std::string ID;  // media id of the full-size image
+  Text ID;  // media id of the full-size image
   bool IsMain = false;
-  std::string LastUpdate;
+  Text LastUpdate;
 
   // Media id of the thumbnail.
-  std::string ID_Thumbnail() const { return "thumb_" + ID; }
+  std::string ID_Thumbnail() const { return std::string("thumb_").append(ID); }
 };
 
 // One car for sale, with the provider's field names. Numbers come as text.
 struct CarData {
-  std::string car_id;
-  std::string date_in;
-  std::string price;
-  std::string engine_volume;
-  std::string engine_power;
-  std::string mileage;
-  std::string category;
-  std::string kind;
-  std::string color_klic;
-  std::string fuel_text;
-  std::string body_text;
-  std::string type_info;
-  std::string manufacturer;
-  std::string model;
-  std::string variant;
-  std::string shortDescription;
-  std::string longDescription;
+  Text car_id;
+  Text date_in;
+  Text price;
+  Text engine_volume;
+  Text engine_power;
+  Text mileage;
+  Text category;
+  Text kind;
+  Text color_klic;
+  Text fuel_text;
+  Text body_text;
+  Text type_info;
+  Text manufacturer;
+  Text model;
+  Text variant;
+  Text shortDescription;
+  Text longDescription;
   std::vector<Photo> photos;
 
   // manufacturer + " " + model + " " + variant.
@@ -62,6 +67,8 @@ struct CarGroupData {
 // The stock document.
 struct ShowroomCarData {
   std::vector<CarGroupData> Car_Group_Data;
+  // Holds the texts of the cars and photos (of every read into this record).
+  std::shared_ptr<const engine::json::TextBuffer> texts;
 };
 
 // An interior panorama.

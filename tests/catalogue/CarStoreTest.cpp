@@ -48,7 +48,7 @@ std::unique_ptr<Loaded> Load(const json& stock, const json& binder) {
 std::vector<std::string> Ids(const std::vector<const Client::Models::Data::CarData*>* cars) {
   std::vector<std::string> ids;
   if (cars) {
-    for (auto* c : *cars) ids.push_back(c->car_id);
+    for (auto* c : *cars) ids.emplace_back(c->car_id);
   }
   return ids;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "catalogue/Manifest.h"
@@ -180,6 +181,23 @@ TEST(StockRecords, LongListsReadInPartsKeepOrderAndReportTheFirstFault) {
                       "[JSON] stock document refused: Car_Group_Data[700].Car_Data[0].photos[0].IsMain: expected true or false"))
       << cap.Texts().back();
   EXPECT_TRUE(untouched.Car_Group_Data.empty());
+}
+
+TEST(StockRecords, CarTextsLiveAsLongAsTheDocument) {
+  auto stock = std::make_unique<ShowroomCarData>();
+  ASSERT_EQ(ReadShowroomCarData(LongStock(1500), *stock), Status::Ok);
+  // A second read appends to the same record; the cars read first keep their texts.
+  ASSERT_EQ(ReadShowroomCarData(LongStock(2), *stock), Status::Ok);
+  engine::LogCapture cap;
+  ASSERT_EQ(ReadShowroomCarData("{\"Car_Group_Data\": 1}", *stock), Status::Refused);
+  ShowroomCarData copy = *stock;
+  stock.reset();
+  ASSERT_EQ(copy.Car_Group_Data.size(), 1502u);
+  for (size_t g = 0; g < 1502; ++g) {
+    const CarData& car = copy.Car_Group_Data[g].Car_Data.at(0);
+    ASSERT_EQ(car.car_id, std::to_string(g < 1500 ? g : g - 1500));
+    ASSERT_EQ(car.photos.at(0).ID, "p");
+  }
 }
 
 }  // namespace

@@ -95,8 +95,8 @@ TEST(ColourVocabulary, MetallicListsSplitTheCodes) {
 
 std::set<size_t> Icons(const std::string& shortText, const std::string& longText) {
   Data::CarData car;
-  car.shortDescription = shortText;
-  car.longDescription = longText;
+  car.shortDescription = Data::Text(shortText);
+  car.longDescription = Data::Text(longText);
   std::vector<bool> flags = EquipmentDataHelper::GetIcons(&car);
   EXPECT_EQ(flags.size(), EquipmentDataHelper::kFeatureCount);
   std::set<size_t> on;

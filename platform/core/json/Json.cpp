@@ -286,7 +286,8 @@ Value Document::Root() const {
 Reader::Reader(const Options& options)
     : types_(options.types),
       ignoreCase_(options.ignoreCase),
-      module_(options.module.empty() ? TypeModule() : options.module) {}
+      module_(options.module.empty() ? TypeModule() : options.module),
+      texts_(options.texts) {}
 
 bool Reader::Fail(std::string reason) {
   if (!failed_) {
@@ -484,9 +485,15 @@ bool ReadMembers(Reader& r, Value v, std::string_view recordType, const MemberTa
     const MemberEntry* entry = table.Guess(position);
     if (!entry || !SameKey(entry->key, key)) entry = table.FindAt(position, key, r.ignoreCase());
     if (!entry) continue;
-    if (entry->text && value.type() == element_type::STRING) {
-      entry->text(record, *entry)->assign(value.get_string().value_unsafe());
-      continue;
+    if (value.type() == element_type::STRING) {
+      if (entry->plain == Plain::Text && r.texts()) {
+        *static_cast<Text*>(entry->at(record, *entry)) = r.texts()->Keep(value.get_string().value_unsafe());
+        continue;
+      }
+      if (entry->plain == Plain::String) {
+        static_cast<std::string*>(entry->at(record, *entry))->assign(value.get_string().value_unsafe());
+        continue;
+      }
     }
     if (!entry->read(r, Access::Wrap(value), record, *entry)) return r.In(key);
   }

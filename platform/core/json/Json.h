@@ -28,6 +28,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/json/Text.h"
+
 namespace engine::json {
 
 // The module name written after the comma in "$type" values ("Client.Models.Data.CarData,
@@ -130,6 +132,8 @@ struct Options {
   bool ignoreCase = false;
   // Module name after the comma in "$type"; empty takes TypeModule().
   std::string module;
+  // Where Text members are kept. Records with Text members cannot be read without one.
+  TextBuffer* texts = nullptr;
 };
 
 // The state of one read: the options and the first failure with its location.
@@ -155,6 +159,8 @@ class Reader {
   const TypeRegistry* types() const { return types_; }
   bool ignoreCase() const { return ignoreCase_; }
   const std::string& module() const { return module_; }
+  TextBuffer* texts() const { return texts_; }
+  void SetTexts(TextBuffer* texts) { texts_ = texts; }
 
   // Records the reason of the failure (the first one counts); returns false.
   bool Fail(std::string reason);
@@ -169,6 +175,7 @@ class Reader {
   const TypeRegistry* types_;
   bool ignoreCase_;
   std::string module_;
+  TextBuffer* texts_;
   bool failed_ = false;
   std::string reason_;
   std::vector<std::string> path_;  // innermost first
@@ -227,7 +234,7 @@ bool CheckMapType(Reader& r, std::string_view typeValue, ElementName element);
 template <typename T>
 constexpr ElementName ElementNameOf() {
   using D = std::remove_cv_t<T>;
-  if constexpr (std::is_same_v<D, std::string>) return {"System.String", true};
+  if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, Text>) return {"System.String", true};
   else if constexpr (std::is_same_v<D, bool>) return {"System.Boolean", true};
   else if constexpr (std::is_same_v<D, int32_t>) return {"System.Int32", true};
   else if constexpr (std::is_same_v<D, int64_t>) return {"System.Int64", true};
@@ -285,8 +292,9 @@ class TypeRegistry {
 };
 
 namespace detail {
-// One member of a record's table. `read` receives the entry back (it holds the member pointer);
-// string members also give `text`, so the common case is assigned without going through a Value.
+// One member of a record's table. `read` receives the entry back (it holds the member pointer).
+// Strings and texts also give their address through `at`, so the common case is assigned without
+// going through a Value.
 // The length and the first seven bytes of a member name: one comparison rules out most names.
 inline uint64_t KeyTag(std::string_view key) {
   uint64_t head = 0;
@@ -299,11 +307,20 @@ inline uint64_t KeyTag(std::string_view key) {
   return (head & 0x00ffffffffffffffull) | (static_cast<uint64_t>(key.size() & 0xff) << 56);
 }
 
+enum class Plain : uint8_t { Other, String, Text };
+template <typename M>
+constexpr Plain PlainOf() {
+  if constexpr (std::is_same_v<M, std::string>) return Plain::String;
+  else if constexpr (std::is_same_v<M, Text>) return Plain::Text;
+  else return Plain::Other;
+}
+
 struct MemberEntry {
   std::string_view key;
   uint64_t tag = 0;  // KeyTag(key)
   bool (*read)(Reader&, Value, void* record, const MemberEntry&) = nullptr;
-  std::string* (*text)(void* record, const MemberEntry&) = nullptr;
+  Plain plain = Plain::Other;
+  void* (*at)(void* record, const MemberEntry&) = nullptr;  // the member's address, for plain members
   alignas(8) unsigned char member[16] = {};  // the member pointer, or the address of a custom reader
 };
 // The members of one record type, with a small open-addressing index over their tags.
@@ -352,7 +369,8 @@ class Members {
     e.key = key;
     e.tag = detail::KeyTag(key);
     e.read = &ReadMember<M>;
-    if constexpr (std::is_same_v<M, std::string>) e.text = &Text;
+    e.plain = detail::PlainOf<M>();
+    if constexpr (detail::PlainOf<M>() != detail::Plain::Other) e.at = &MemberAt<M>;
     std::memcpy(e.member, &member, sizeof member);
     table_.Add(e);
     return *this;
@@ -392,8 +410,9 @@ class Members {
   static bool ReadMember(Reader& r, Value v, void* record, const detail::MemberEntry& e) {
     return ::engine::json::Read(r, v, static_cast<T*>(record)->*MemberOf<M>(e));
   }
-  static std::string* Text(void* record, const detail::MemberEntry& e) {
-    return &(static_cast<T*>(record)->*MemberOf<std::string>(e));
+  template <typename M>
+  static void* MemberAt(void* record, const detail::MemberEntry& e) {
+    return &(static_cast<T*>(record)->*MemberOf<M>(e));
   }
   static bool ReadCustom(Reader& r, Value v, void* record, const detail::MemberEntry& e) {
     const ReadFn* fn;
@@ -546,6 +565,15 @@ bool Read(Reader& r, Value v, T& out) {
     if (v.kind() != Value::Kind::String) return r.Fail("expected a string");
     out.assign(v.AsString());
     return true;
+  } else if constexpr (std::is_same_v<D, Text>) {
+    if (v.kind() == Value::Kind::Null) {
+      out = Text();
+      return true;
+    }
+    if (v.kind() != Value::Kind::String) return r.Fail("expected a string");
+    if (!r.texts()) return r.Fail("no buffer to keep texts in");
+    out = r.texts()->Keep(v.AsString());
+    return true;
   } else if constexpr (detail::IsVector<D>::value) {
     using E = typename D::value_type;
     if (v.IsNull()) return true;
@@ -560,6 +588,9 @@ bool Read(Reader& r, Value v, T& out) {
         const size_t base = out.size();
         out.resize(base + n);
         std::vector<Reader> readers(parts, r.Fresh());
+        // Each part keeps its texts in a buffer of its own; the first part writes to the reader's.
+        std::vector<TextBuffer> texts(r.texts() ? parts : 0);
+        for (size_t p = 1; p < texts.size(); ++p) readers[p].SetTexts(&texts[p]);
         std::vector<size_t> failedAt(parts, n);
         detail::RunParts(parts, [&](size_t p) {
           for (size_t i = n * p / parts, end = n * (p + 1) / parts; i < end; ++i) {
@@ -569,6 +600,7 @@ bool Read(Reader& r, Value v, T& out) {
             }
           }
         });
+        for (size_t p = 1; p < texts.size(); ++p) r.texts()->Adopt(std::move(texts[p]));
         // The first failing record in list order is the one reported, as when read in one go.
         for (size_t p = 0; p < parts; ++p) {
           if (failedAt[p] < n) {

@@ -351,6 +351,49 @@ TEST(JsonReader, RootListsAndMaps) {
   EXPECT_EQ(answer.at("code"), 200);
 }
 
+struct Kept {
+  engine::json::Text name = "default";
+  std::vector<engine::json::Text> aliases;
+};
+
+}  // namespace
+
+namespace engine::json {
+template <>
+struct Record<Kept> {
+  static constexpr std::string_view type = "Test.Kept";
+  static void Describe(Members<Kept>& m) { m("name", &Kept::name)("aliases", &Kept::aliases); }
+};
+}  // namespace engine::json
+
+namespace {
+
+TEST(JsonReader, TextMembersAreKeptInTheBufferOfTheRead) {
+  engine::json::TextBuffer texts;
+  engine::json::Options o;
+  o.texts = &texts;
+  Kept k;
+  std::string text = R"({"name": "Škoda", "aliases": ["a", "", "bc"]})";
+  ASSERT_EQ(engine::json::ReadDocument(text, k, o), Status::Ok);
+  text.assign(text.size(), 'x');  // the document's text is gone; the members are copies
+  EXPECT_EQ(k.name, "Škoda");
+  EXPECT_EQ(k.aliases, (std::vector<engine::json::Text>{"a", "", "bc"}));
+  EXPECT_EQ(texts.Bytes(), std::string_view("Škoda").size() + 3);
+
+  Kept absent;
+  ASSERT_EQ(engine::json::ReadDocument(std::string_view(R"({"aliases": null})"), absent, o), Status::Ok);
+  EXPECT_EQ(absent.name, "default");
+  ASSERT_EQ(engine::json::ReadDocument(std::string_view(R"({"name": null})"), absent, o), Status::Ok);
+  EXPECT_TRUE(absent.name.empty());
+
+  // Without a buffer a text has nowhere to live: the document is refused, not read half.
+  engine::LogCapture cap;
+  Kept unread;
+  EXPECT_EQ(engine::json::ReadDocument(std::string_view(R"({"name": "x"})"), unread), Status::Refused);
+  EXPECT_TRUE(cap.Contains("refused: name: no buffer to keep texts in")) << cap.Texts().back();
+  EXPECT_EQ(unread.name, "default");
+}
+
 TEST(JsonDocument, WalksValuesByHand) {
   engine::json::Document doc;
   std::string error;
