@@ -518,9 +518,10 @@ size_t UsableCores() {
 
 size_t PartCount(size_t count) {
   if (readingPart || count < 2 * kPartRecords) return 1;
-  // One processor is left to the rest of the application (a two-processor machine reads in one go).
-  static const size_t helpers = UsableCores() - 1;
-  return std::max<size_t>(1, std::min({helpers, kMaxParts, count / kPartRecords}));
+  // The calling thread reads a part itself and waits for the others, so every processor it may
+  // use reads one (a one-processor machine reads in one go).
+  static const size_t cores = UsableCores();
+  return std::max<size_t>(1, std::min({cores, kMaxParts, count / kPartRecords}));
 }
 
 void RunParts(size_t parts, const std::function<void(size_t)>& part) {
