@@ -2,6 +2,7 @@
 // The dealer's stock and binder as read, and the lookup indexes built from them. Filled once per
 // run; the indexes point into the documents the store keeps.
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -58,7 +59,21 @@ class OrderedIndex {
   }
 
  private:
-  static size_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+  // Keys are short (ids, names): hashed a word at a time, inline.
+  static size_t Hash(std::string_view key) {
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ key.size();
+    size_t i = 0;
+    for (; i + 8 <= key.size(); i += 8) {
+      uint64_t w;
+      std::memcpy(&w, key.data() + i, 8);
+      h = (h ^ w) * 0xff51afd7ed558ccdull;
+      h ^= h >> 32;
+    }
+    uint64_t tail = 0;
+    for (size_t k = 0; i + k < key.size(); ++k) tail |= static_cast<uint64_t>(static_cast<unsigned char>(key[i + k])) << (8 * k);
+    h = (h ^ tail) * 0xc4ceb9fe1a85ec53ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
   // The slot holding the key, or the empty slot where it belongs. Grows the table first when
   // needed, so there is always an empty slot.
   size_t Lookup(std::string_view key, size_t hash) const {
