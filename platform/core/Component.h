@@ -104,7 +104,7 @@ constexpr uint32_t StepsOf() {
 // Put inside every concrete component class: gives it its type name, copying and step detection.
 #define ENGINE_COMPONENT(T)                                                                  \
  public:                                                                                     \
-  static constexpr const char* kTypeName = #T;                                              \
+  [[maybe_unused]] static constexpr const char* kTypeName = #T;                              \
   std::string TypeName() const override { return #T; }                                      \
   std::unique_ptr<::engine::Component> CreateSame() const override {                        \
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {           \
