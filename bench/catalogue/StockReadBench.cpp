@@ -2,6 +2,10 @@
 // (the baseline, with a parser that has read before, as the reader's thread parser has), with
 // nlohmann/json on the same bytes for reference. Prints the ratios, the
 // document size and the memory the indexed store keeps.
+//
+// The goal ratio is also measured in pairs: each round times one bare parse and one read and index
+// back to back, so a slower stretch of a shared machine slows both sides of a round alike, and the
+// median of the rounds' ratios is printed.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <simdjson.h>
@@ -9,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -190,6 +195,36 @@ size_t Resident() {
   return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Median over rounds of (read and index) / (bare parse), each round timing both back to back.
+double PairedRatio(int cars, int rounds) {
+  const std::string& text = StockText(cars);
+  const std::string binder = BinderText(cars);
+  simdjson::dom::parser parser;
+  std::vector<double> ratios;
+  for (int round = -3; round < rounds; ++round) {  // the first rounds warm up both sides
+    auto store = std::make_unique<Client::CarStore>();
+    store->ReadBinder(binder);
+    auto start = std::chrono::steady_clock::now();
+    simdjson::dom::element root;
+    if (parser.parse(text.data(), text.size(), true).get(root)) return 0;
+    benchmark::DoNotOptimize(root);
+    const double bare = Seconds(start);
+    start = std::chrono::steady_clock::now();
+    if (store->ReadStock(text) != Client::CarStore::StockRead::Indexed) return 0;
+    benchmark::DoNotOptimize(store.get());
+    const double read = Seconds(start);
+    store.reset();
+    free(malloc(size_t(64) << 10));  // as ReleaseOutsideTiming
+    if (round >= 0) ratios.push_back(read / bare);
+  }
+  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+  return ratios[ratios.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -225,8 +260,11 @@ int main(int argc, char** argv) {
     store.reset();
     if (t("BareSimdjson") > 0) {
       std::printf("  read / bare simdjson parse: %.2f\n", t("ReadStock") / t("BareSimdjson"));
-      std::printf("  read and index / bare simdjson parse: %.2f (goal at most 2.00)\n",
+      std::printf("  read and index / bare simdjson parse, fastest repetitions: %.2f\n",
                   t("ReadAndIndexStock") / t("BareSimdjson"));
+      const double paired = PairedRatio(cars, 41);
+      std::printf("  read and index / bare simdjson parse, median of 41 paired rounds: %.2f (goal at most 2.00: %s)\n",
+                  paired, paired > 0 && paired <= 2.0 ? "met" : "NOT met");
       std::printf("  read and index / bare simdjson parse with a fresh parser: %.2f\n",
                   t("ReadAndIndexStock") / t("BareSimdjsonFreshParser"));
       std::printf("  nlohmann/json parse / bare simdjson parse: %.2f (for reference)\n",
