@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -549,6 +550,32 @@ void RunParts(size_t parts, const std::function<void(size_t)>& part) {
   for (auto& e : errors) {
     if (e) std::rethrow_exception(e);
   }
+}
+
+PartFault ReadShared(size_t count, size_t parts, const std::function<bool(size_t, size_t)>& read) {
+  constexpr size_t kTake = 16;  // records taken at a time
+  std::atomic<size_t> next{0};
+  std::atomic<size_t> firstFault{count};
+  std::vector<size_t> faultOf(parts, count);
+  RunParts(parts, [&](size_t p) {
+    for (;;) {
+      const size_t begin = next.fetch_add(kTake, std::memory_order_relaxed);
+      if (begin >= count || begin > firstFault.load(std::memory_order_relaxed)) return;
+      for (size_t i = begin, end = std::min(count, begin + kTake); i < end; ++i) {
+        if (read(p, i)) continue;
+        faultOf[p] = i;
+        size_t known = firstFault.load(std::memory_order_relaxed);
+        while (i < known && !firstFault.compare_exchange_weak(known, i, std::memory_order_relaxed)) {
+        }
+        return;
+      }
+    }
+  });
+  PartFault fault{0, count};
+  for (size_t p = 0; p < parts; ++p) {
+    if (faultOf[p] < fault.index) fault = {p, faultOf[p]};
+  }
+  return fault;
 }
 
 Status Refuse(const Options& options, std::string_view reason) {

@@ -449,6 +449,16 @@ size_t PartCount(size_t count);
 // Runs part(0) .. part(parts - 1), one on the calling thread and the others on threads of their
 // own, and returns when all have; an exception of a part is rethrown here.
 void RunParts(size_t parts, const std::function<void(size_t)>& part);
+// Reads records 0 .. count - 1 in `parts` parts. Each part takes the next few records in turn, so
+// a part that runs faster reads more (threads differ: the calling one has the document in its
+// caches). read(part, index) is false at a faulty record: that part stops, and records after the
+// first fault known are not started. Gives the first faulty record in list order (index = count
+// when there is none) and the part that read it.
+struct PartFault {
+  size_t part = 0;
+  size_t index = 0;
+};
+PartFault ReadShared(size_t count, size_t parts, const std::function<bool(size_t part, size_t index)>& read);
 
 // Finds the array of a list: the value itself or the "$values" of its wrapper.
 inline bool ListArray(Reader& r, Value v, ElementName element, Value& array) {
@@ -591,22 +601,13 @@ bool Read(Reader& r, Value v, T& out) {
         // Each part keeps its texts in a buffer of its own; the first part writes to the reader's.
         std::vector<TextBuffer> texts(r.texts() ? parts : 0);
         for (size_t p = 1; p < texts.size(); ++p) readers[p].SetTexts(&texts[p]);
-        std::vector<size_t> failedAt(parts, n);
-        detail::RunParts(parts, [&](size_t p) {
-          for (size_t i = n * p / parts, end = n * (p + 1) / parts; i < end; ++i) {
-            if (!Read(readers[p], items[i], out[base + i])) {
-              failedAt[p] = i;
-              return;
-            }
-          }
-        });
+        const detail::PartFault fault = detail::ReadShared(
+            n, parts, [&](size_t p, size_t i) { return Read(readers[p], items[i], out[base + i]); });
         for (size_t p = 1; p < texts.size(); ++p) r.texts()->Adopt(std::move(texts[p]));
         // The first failing record in list order is the one reported, as when read in one go.
-        for (size_t p = 0; p < parts; ++p) {
-          if (failedAt[p] < n) {
-            r.Adopt(readers[p]);
-            return r.In(failedAt[p]);
-          }
+        if (fault.index < n) {
+          r.Adopt(readers[fault.part]);
+          return r.In(fault.index);
         }
         return true;
       }
