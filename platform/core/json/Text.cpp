@@ -5,7 +5,8 @@
 namespace engine::json {
 
 namespace {
-constexpr size_t kLargestBlock = size_t(1) << 20;
+// Blocks grow to this size; it is also about the most a buffer leaves unused in its last block.
+constexpr size_t kLargestBlock = size_t(256) << 10;
 }  // namespace
 
 void TextBuffer::Grow(size_t atLeast) {
