@@ -525,6 +525,9 @@ size_t PartCount(size_t count) {
   return std::max<size_t>(1, std::min({cores, kMaxParts, count / kPartRecords}));
 }
 
+namespace {
+// Runs part(0) .. part(parts - 1), one on the calling thread and the others on threads of their
+// own, and returns when all have; an exception of a part is rethrown here.
 void RunParts(size_t parts, const std::function<void(size_t)>& part) {
   std::vector<std::exception_ptr> errors(parts);
   auto run = [&](size_t p) {
@@ -551,6 +554,8 @@ void RunParts(size_t parts, const std::function<void(size_t)>& part) {
     if (e) std::rethrow_exception(e);
   }
 }
+
+}  // namespace
 
 PartFault ReadShared(size_t count, size_t parts, const std::function<bool(size_t, size_t)>& read) {
   constexpr size_t kTake = 16;  // records taken at a time

@@ -446,14 +446,12 @@ bool ReadRecord(Reader& r, Value v, T& out) {
 // Long lists of records are read in parts on threads of their own (the document is read-only
 // while it is read). The number of parts for a list of `count` records: 1 reads it here.
 size_t PartCount(size_t count);
-// Runs part(0) .. part(parts - 1), one on the calling thread and the others on threads of their
-// own, and returns when all have; an exception of a part is rethrown here.
-void RunParts(size_t parts, const std::function<void(size_t)>& part);
 // Reads records 0 .. count - 1 in `parts` parts. Each part takes the next few records in turn, so
 // a part that runs faster reads more (threads differ: the calling one has the document in its
-// caches). read(part, index) is false at a faulty record: that part stops, and records after the
-// first fault known are not started. Gives the first faulty record in list order (index = count
-// when there is none) and the part that read it.
+// caches). Part 0 runs on the calling thread, the others on threads of their own. read(part, index)
+// is false at a faulty record: that part stops, and records after the first fault known are not
+// started. Gives the first faulty record in list order (index = count when there is none) and the
+// part that read it; an exception of a part is rethrown here.
 struct PartFault {
   size_t part = 0;
   size_t index = 0;
