@@ -3,6 +3,7 @@
 // document has tens of thousands) keeps them in one TextBuffer instead of a string each: reading a
 // text is then one copy and no allocation, and the records are half the size.
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,8 +22,6 @@ class Text : public std::string_view {
   constexpr explicit Text(std::string_view kept) : std::string_view(kept) {}
   // A temporary string would leave the text pointing at freed memory.
   Text(std::string&&) = delete;
-
-  std::string str() const { return std::string(data(), size()); }
 };
 
 // Copies of texts, kept in large blocks. Not shared between threads while it is written to: a read
@@ -40,7 +39,7 @@ class TextBuffer {
     if (s.empty()) return Text();
     if (s.size() > static_cast<size_t>(end_ - at_)) Grow(s.size());
     char* copy = at_;
-    __builtin_memcpy(copy, s.data(), s.size());
+    std::memcpy(copy, s.data(), s.size());
     at_ += s.size();
     return Text(std::string_view(copy, s.size()));
   }
