@@ -273,6 +273,16 @@ Vector3 Matrix4x4::MultiplyVector(Vector3 v) const {
   return {r.x, r.y, r.z};
 }
 
+Bounds TransformBounds(const Matrix4x4& m, const Bounds& local) {
+  Bounds out{m.MultiplyPoint3x4(local.center), {}};
+  for (int axis = 0; axis < 3; ++axis) {
+    float e = 0;
+    for (int k = 0; k < 3; ++k) e += std::fabs(m.m[k][axis]) * local.extents[k];
+    out.extents[axis] = e;
+  }
+  return out;
+}
+
 Matrix4x4 Matrix4x4::transpose() const {
   Matrix4x4 t;
   for (int c = 0; c < 4; ++c)

@@ -247,6 +247,10 @@ struct Matrix4x4 {
   float& operator()(int row, int col) { return m[col][row]; }
 };
 
+// The axis-aligned box around a local box taken through m: the transformed centre, and extents
+// that sum the absolute matrix columns scaled by the local extents.
+Bounds TransformBounds(const Matrix4x4& m, const Bounds& local);
+
 std::string ToString(Vector2 v);
 std::string ToString(Vector3 v);
 std::string ToString(Quaternion q);

@@ -61,16 +61,6 @@ Vector3 NormalToWorld(const Matrix4x4& worldToLocal, const Vector3& n) {
   return w.normalized();
 }
 
-Bounds TransformBounds(const Matrix4x4& m, const Bounds& local) {
-  Bounds out{m.MultiplyPoint3x4(local.center), {}};
-  for (int axis = 0; axis < 3; ++axis) {
-    float e = 0;
-    for (int k = 0; k < 3; ++k) e += std::fabs(m.m[k][axis]) * local.extents[k];
-    out.extents[axis] = e;
-  }
-  return out;
-}
-
 bool Usable(const Collider* c, int layerMask) {
   if (!c->isActiveAndEnabled()) return false;
   const GameObject* go = c->gameObject();

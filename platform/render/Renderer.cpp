@@ -91,15 +91,7 @@ Bounds MeshRenderer::bounds() const {
   MeshFilter* filter = GetComponent<MeshFilter>();
   if (!filter || !filter->sharedMesh() || !t) return {origin, {}};
   const Bounds local = filter->sharedMesh()->bounds();
-  const Matrix4x4 m = t->localToWorldMatrix();
-  Bounds out{m.MultiplyPoint3x4(local.center), {}};
-  // Extents of a transformed box: sum of the absolute matrix columns scaled by the extents.
-  for (int axis = 0; axis < 3; ++axis) {
-    float e = 0;
-    for (int k = 0; k < 3; ++k) e += std::fabs(m.m[k][axis]) * local.extents[k];
-    out.extents[axis] = e;
-  }
-  return out;
+  return TransformBounds(t->localToWorldMatrix(), local);
 }
 
 void MeshRenderer::VisitFields(Fields& f) {
