@@ -125,6 +125,19 @@ struct StepAccess {
   }
 };
 
+namespace {
+// A running routine stops when it next suspends; a suspended one is ended now.
+void Stop(detail::RoutineState& r) {
+  if (r.running) {
+    r.stopRequested = true;
+  } else {
+    r.done = true;
+    if (r.top) r.top.destroy();
+    r.top = {};
+  }
+}
+}  // namespace
+
 namespace runtime {
 void RegisterSteps(Component* c) { StepAccess::Register(c); }
 void UnregisterSteps(Component* c) { StepAccess::Unregister(c); }
@@ -137,14 +150,7 @@ void QueueDestroy(Object* obj, float delaySeconds) {
 
 void StopRoutinesOf(Component* c) {
   for (auto& r : P().routines) {
-    if (!r || r->done || r->host != c) continue;
-    if (r->running) {
-      r->stopRequested = true;
-    } else {
-      r->done = true;
-      if (r->top) r->top.destroy();
-      r->top = {};
-    }
+    if (r && !r->done && r->host == c) Stop(*r);
   }
 }
 }  // namespace runtime
@@ -243,14 +249,7 @@ RoutineHandle Component::StartRoutine(Routine routine) {
 void Component::StopRoutine(RoutineHandle handle) {
   if (!handle) return;
   for (auto& r : P().routines) {
-    if (!r || r->id != handle.id || r->done) continue;
-    if (r->running) {
-      r->stopRequested = true;
-    } else {
-      r->done = true;
-      if (r->top) r->top.destroy();
-      r->top = {};
-    }
+    if (r && r->id == handle.id && !r->done) Stop(*r);
   }
 }
 
