@@ -480,6 +480,18 @@ void SceneRenderer::ApplyMaterial(GpuMaterial& gm, const Material& m) {
   if (m.HasProperty(MaterialProps::kZWrite)) mi->setDepthWrite(m.GetInt(MaterialProps::kZWrite) != 0);
 }
 
+uint64_t SceneRenderer::TextureStamp(const Material& material) const {
+  uint64_t stamp = 0;
+  for (const MaterialProperty& p : material.properties()) {
+    if (p.type != MaterialProperty::Type::Texture || !p.texture) continue;
+    stamp += p.texture->version() * 31 + reinterpret_cast<uintptr_t>(p.texture.get());
+    auto it = textures_.find(p.texture.get());
+    if (it != textures_.end()) stamp += it->second->generation * 131;
+  }
+  return stamp + static_cast<uint64_t>(QualitySettings::masterTextureLimit) * 7919 +
+         static_cast<uint64_t>(QualitySettings::anisotropicFiltering) * 104729;
+}
+
 SceneRenderer::GpuMaterial* SceneRenderer::MaterialFor(const std::shared_ptr<Material>& material) {
   if (!material) return nullptr;
   auto& slot = materials_[material.get()];
@@ -488,15 +500,7 @@ SceneRenderer::GpuMaterial* SceneRenderer::MaterialFor(const std::shared_ptr<Mat
   gm.lastUsed = frame_;
   const bool same = gm.instance && SameOwner(gm.source, material);
   // Textures change on their own: their versions are part of what the instance was made from.
-  uint64_t stamp = 0;
-  for (const MaterialProperty& p : material->properties()) {
-    if (p.type != MaterialProperty::Type::Texture || !p.texture) continue;
-    stamp += p.texture->version() * 31 + reinterpret_cast<uintptr_t>(p.texture.get());
-    auto it = textures_.find(p.texture.get());
-    if (it != textures_.end()) stamp += it->second->generation * 131;
-  }
-  stamp += static_cast<uint64_t>(QualitySettings::masterTextureLimit) * 7919 +
-           static_cast<uint64_t>(QualitySettings::anisotropicFiltering) * 104729;
+  const uint64_t stamp = TextureStamp(*material);
   // Every change of a material moves its version, its Filament material included.
   if (same && gm.version == material->version() && gm.textureStamp == stamp) return &gm;
   const char* kind = FilamentMaterialName(*material);
@@ -511,16 +515,7 @@ SceneRenderer::GpuMaterial* SceneRenderer::MaterialFor(const std::shared_ptr<Mat
   }
   ApplyMaterial(gm, *material);
   // Binding may have uploaded textures (new generations): record the stamp after binding.
-  stamp = 0;
-  for (const MaterialProperty& p : material->properties()) {
-    if (p.type != MaterialProperty::Type::Texture || !p.texture) continue;
-    stamp += p.texture->version() * 31 + reinterpret_cast<uintptr_t>(p.texture.get());
-    auto it = textures_.find(p.texture.get());
-    if (it != textures_.end()) stamp += it->second->generation * 131;
-  }
-  stamp += static_cast<uint64_t>(QualitySettings::masterTextureLimit) * 7919 +
-           static_cast<uint64_t>(QualitySettings::anisotropicFiltering) * 104729;
-  gm.textureStamp = stamp;
+  gm.textureStamp = TextureStamp(*material);
   gm.source = material;
   gm.version = material->version();
   ++stats_.materialUpdates;

@@ -94,6 +94,9 @@ class SceneRenderer {
 
   GpuMesh* MeshFor(const std::shared_ptr<Mesh>& mesh);
   GpuMaterial* MaterialFor(const std::shared_ptr<Material>& material);
+  // What a material instance depends on besides the material's version: its textures' versions
+  // and uploads, and the texture quality settings.
+  uint64_t TextureStamp(const Material& material) const;
   filament::Texture* TextureFor(const std::shared_ptr<engine::Texture>& texture, bool srgb);
   void ApplyMaterial(GpuMaterial& gm, const Material& m);
   void SyncRenderables();
