@@ -119,43 +119,35 @@ bool CopyInto(const std::string& from, const std::string& to, std::string* error
   return ok;
 }
 
+// The folder set for `which`, else the default below the XDG variable or home; made when missing.
+std::string Folder(std::string Folders::*which, const char* xdgVariable, const char* homeFolder) {
+  std::string root;
+  {
+    auto& f = GetFolders();
+    std::lock_guard lock(f.mutex);
+    root = (f.*which).empty() ? HomeBased(xdgVariable, homeFolder) : f.*which;
+  }
+  Files::MakeFolders(root, nullptr, 0700);
+  return root;
+}
+
+void SetFolder(std::string Folders::*which, std::string path) {
+  auto& f = GetFolders();
+  std::lock_guard lock(f.mutex);
+  f.*which = Trimmed(std::move(path));
+}
+
 }  // namespace
 
 namespace Storage {
 
-std::string Root() {
-  std::string root;
-  {
-    auto& f = GetFolders();
-    std::lock_guard lock(f.mutex);
-    root = f.root.empty() ? HomeBased("XDG_CACHE_HOME", ".cache") : f.root;
-  }
-  Files::MakeFolders(root, nullptr, 0700);
-  return root;
-}
+std::string Root() { return Folder(&Folders::root, "XDG_CACHE_HOME", ".cache"); }
 
-void SetRoot(std::string path) {
-  auto& f = GetFolders();
-  std::lock_guard lock(f.mutex);
-  f.root = Trimmed(std::move(path));
-}
+void SetRoot(std::string path) { SetFolder(&Folders::root, std::move(path)); }
 
-std::string DataRoot() {
-  std::string root;
-  {
-    auto& f = GetFolders();
-    std::lock_guard lock(f.mutex);
-    root = f.dataRoot.empty() ? HomeBased("XDG_CONFIG_HOME", ".config") : f.dataRoot;
-  }
-  Files::MakeFolders(root, nullptr, 0700);
-  return root;
-}
+std::string DataRoot() { return Folder(&Folders::dataRoot, "XDG_CONFIG_HOME", ".config"); }
 
-void SetDataRoot(std::string path) {
-  auto& f = GetFolders();
-  std::lock_guard lock(f.mutex);
-  f.dataRoot = Trimmed(std::move(path));
-}
+void SetDataRoot(std::string path) { SetFolder(&Folders::dataRoot, std::move(path)); }
 
 std::string Join(std::string_view folder, std::string_view name) {
   std::string out(folder);
