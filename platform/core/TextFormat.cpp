@@ -235,6 +235,23 @@ bool ParseStandard(std::string_view f, char& letter, int& precision) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Literals inside custom patterns: 'quoted' or "quoted" text, and \x for one character. `at` is
+// just past the opening quote or the backslash; it moves past the literal, whose text goes to
+// `out` when given.
+void TakeQuoted(std::string_view f, size_t& at, char quote, std::string* out) {
+  while (at < f.size() && f[at] != quote) {
+    if (out) out->push_back(f[at]);
+    ++at;
+  }
+  if (at < f.size()) ++at;
+}
+void TakeEscaped(std::string_view f, size_t& at, std::string* out) {
+  if (at >= f.size()) return;
+  if (out) out->push_back(f[at]);
+  ++at;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Custom numeric patterns ("#,##0.00", "### ###.#", "0%", "0.0E+00", "pos;neg;zero").
 
 size_t FindSection(std::string_view f, int section) {
@@ -246,11 +263,10 @@ size_t FindSection(std::string_view f, int section) {
     switch (ch) {
       case '\'':
       case '"':
-        while (src < f.size() && f[src++] != ch) {
-        }
+        TakeQuoted(f, src, ch, nullptr);
         break;
       case '\\':
-        if (src < f.size()) ++src;
+        TakeEscaped(f, src, nullptr);
         break;
       case ';':
         if (--section != 0) break;
@@ -316,11 +332,10 @@ std::string FormatCustom(Digits number, std::string_view f, int sourcePrecision)
           break;
         case '\'':
         case '"':
-          while (src < f.size() && f[src++] != ch) {
-          }
+          TakeQuoted(f, src, ch, nullptr);
           break;
         case '\\':
-          if (src < f.size()) ++src;
+          TakeEscaped(f, src, nullptr);
           break;
         case 'E':
         case 'e':
@@ -445,11 +460,10 @@ std::string FormatCustom(Digits number, std::string_view f, int sourcePrecision)
         break;
       case '\'':
       case '"':
-        while (src < f.size() && f[src] != ch) out.push_back(f[src++]);
-        if (src < f.size()) ++src;
+        TakeQuoted(f, src, ch, &out);
         break;
       case '\\':
-        if (src < f.size()) out.push_back(f[src++]);
+        TakeEscaped(f, src, &out);
         break;
       case 'E':
       case 'e': {
@@ -892,15 +906,13 @@ std::string FormatDate(const DateTime& value, std::string_view pattern) {
         ++i;
         break;
       case '\'':
-      case '"': {
+      case '"':
         ++i;
-        while (i < f.size() && f[i] != c) out.push_back(f[i++]);
-        if (i < f.size()) ++i;
+        TakeQuoted(f, i, c, &out);
         break;
-      }
       case '\\':
         ++i;
-        if (i < f.size()) out.push_back(f[i++]);
+        TakeEscaped(f, i, &out);
         break;
       case '%':
         ++i;
