@@ -54,8 +54,10 @@ bool StartPrivateServer() {
       dup2(devnull, STDERR_FILENO);
     }
     std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2048x2048x24", "-nolisten", "tcp",
-           "+extension", "GLX", static_cast<char*>(nullptr));
+    // -noreset: an X server otherwise resets when its last client leaves, and a connection made
+    // during the reset is dropped (the display probes connect and leave before the renderer does).
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "2048x2048x24", "-nolisten",
+           "tcp", "+extension", "GLX", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
