@@ -1,19 +1,19 @@
 #include "app/Scenes.h"
 
 #include "catalogue/CatalogueComponents.h"
-#include "catalogue/DataManager.h"
-#include "catalogue/ObjectReferences.h"
+#include "catalogue/CatalogueScene.h"
 #include "configurator/ConfiguratorComponents.h"
 #include "interaction/InteractionComponents.h"
+#include "interaction/InteractionScene.h"
+#include "net/NetScene.h"
 #include "platform/bundle/ComponentRegistry.h"
+#include "platform/core/Scene.h"
 #include "platform/ui/Registry.h"
 #include "showroom/ShowroomComponents.h"
-
-#include "core/Deployment.h"
-#include "core/PlatformManager.h"
-#include "net/EventManager.h"
-#include "net/NetworkingManager.h"
-#include "platform/core/Scene.h"
+#include "showroom/ShowroomScene.h"
+#include "startup/Deployment.h"
+#include "startup/PlatformManager.h"
+#include "startup/StartupScene.h"
 #include "ui/MainUIScene.h"
 
 namespace app {
@@ -21,19 +21,11 @@ namespace app {
 namespace {
 
 void BuildMainScene(engine::Scene&) {
-  // The platform manager comes first: its creation step installs the stage table that every
-  // other manager registers with.
-  engine::GameObject::Create("PlatformManager")->AddComponent<Platform::PlatformManager>();
-
-  auto* network = engine::GameObject::Create("Network");
-  auto* queue = network->AddComponent<Base::Networking::EventManager>();
-  queue->queueSolveSpeed = Client::Deployment::QueueSolveSpeed;
-  queue->maxConcurrentEvents = Client::Deployment::MaxConcurrentEvents;
-  network->AddComponent<Client::NetworkingManager>();
-
-  auto* data = engine::GameObject::Create("Data");
-  data->AddComponent<Client::DataManager>();
-  data->AddComponent<Client::ReferenceManager>();
+  Platform::BuildStartupScene();  // first: the stage table
+  Base::Networking::BuildNetScene(Client::Deployment::QueueSolveSpeed, Client::Deployment::MaxConcurrentEvents);
+  Client::BuildCatalogueScene();
+  Kit::Interactions::BuildInteractionScene();
+  BuildShowroomScene();
 }
 
 }  // namespace

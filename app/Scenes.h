@@ -1,5 +1,6 @@
 #pragma once
-// The application's scene builders: the values an editor would set on the main scene's objects.
+// The application's scenes: the order in which the subsystems build their parts of the main scene,
+// and the interface scene.
 
 namespace app {
 inline constexpr const char* kMainSceneName = "Main";

@@ -11,13 +11,14 @@
 #include "app/Scenes.h"
 #include "app/Script.h"
 #include "catalogue/CatalogueComponents.h"
-#include "core/Deployment.h"
+#include "startup/Deployment.h"
 #include "net/CacheManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/Player.h"
 #include "platform/core/Scene.h"
 #include "platform/net/Http.h"
+#include "platform/os/Browser.h"
 #include "ui/MainUIScene.h"
 #if VELLMORA_HAS_DESKTOP
 #include "platform/backend/desktop/Backend.h"
@@ -181,6 +182,8 @@ int main(int argc, char** argv) {
 
   Renderer renderer;
   if (!OpenRenderer(opt, renderer)) return 1;
+  // Only a run with a window on a desktop hands addresses to the system browser.
+  if (!opt.headless) engine::os::SetUrlOpening(engine::os::UrlOpening::SystemBrowser);
 
   app::RegisterScenes();
   if (!engine::SceneManager::LoadSceneNow(app::kMainSceneName)) return 1;

@@ -1,8 +1,8 @@
 #include "net/NetworkingManager.h"
 
-#include "core/AppInfo.h"
 #include "core/Hub.h"
 #include "net/CacheManager.h"
+#include "platform/os/Platform.h"
 
 namespace Client {
 
@@ -57,7 +57,7 @@ engine::Routine NetworkingManager::AssetRoutine(std::string id, EventManager::Su
                                                 EventManager::FailedRequest fail,
                                                 Base::Networking::HTTP::RequestProgress progress,
                                                 engine::Async<CancleRequest> queued) {
-  std::string platform = AppInfo::GetPlatform();
+  std::string platform = engine::os::PlatformName();
   auto sum = co_await Base::Cache::CacheManager::GetCheckSum(id);
   std::string checksum = sum.ok() ? sum.value() : "";
   auto args = Arguments::Default();

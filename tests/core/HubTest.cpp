@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Hub.h"
-#include "core/PlatformManager.h"
+#include "startup/PlatformManager.h"
 #include "platform/core/Player.h"
 
 using namespace engine;

@@ -1,6 +1,6 @@
-#include "core/ConfigManager.h"
+#include "startup/ConfigManager.h"
 
-#include "core/Deployment.h"
+#include "startup/Deployment.h"
 #include "core/InitManager.h"
 #include "platform/core/Log.h"
 #include "platform/net/RemoteConfig.h"

@@ -2,7 +2,7 @@
 
 #include "core/Hub.h"
 #include "core/InitManager.h"
-#include "core/PlatformManager.h"
+#include "startup/PlatformManager.h"
 #include "platform/core/Player.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Screen.h"

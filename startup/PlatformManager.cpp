@@ -1,7 +1,7 @@
-#include "core/PlatformManager.h"
+#include "startup/PlatformManager.h"
 
-#include "core/Authorization.h"
-#include "core/ConfigManager.h"
+#include "startup/Authorization.h"
+#include "startup/ConfigManager.h"
 #include "core/Hub.h"
 #include "core/InitManager.h"
 #include "net/CacheManager.h"

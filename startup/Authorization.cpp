@@ -1,6 +1,6 @@
-#include "core/Authorization.h"
+#include "startup/Authorization.h"
 
-#include "core/AppInfo.h"
+#include "startup/AppInfo.h"
 #include "net/EventManager.h"
 #include "platform/core/Log.h"
 

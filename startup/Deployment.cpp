@@ -1,4 +1,4 @@
-#include "core/Deployment.h"
+#include "startup/Deployment.h"
 
 #include "platform/core/Log.h"
 #include "platform/core/json/Json.h"

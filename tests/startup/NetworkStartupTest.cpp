@@ -3,11 +3,11 @@
 #include <httplib.h>
 
 #include "app/Scenes.h"
-#include "core/Authorization.h"
-#include "core/ConfigManager.h"
-#include "core/Deployment.h"
+#include "startup/Authorization.h"
+#include "startup/ConfigManager.h"
+#include "startup/Deployment.h"
 #include "core/InitManager.h"
-#include "core/PlatformManager.h"
+#include "startup/PlatformManager.h"
 #include "net/CacheManager.h"
 #include "platform/core/Scene.h"
 #include "platform/net/RemoteConfig.h"

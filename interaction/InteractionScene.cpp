@@ -1,0 +1,7 @@
+#include "interaction/InteractionScene.h"
+
+namespace Kit::Interactions {
+
+void BuildInteractionScene() {}
+
+}  // namespace Kit::Interactions

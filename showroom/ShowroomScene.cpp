@@ -1,0 +1,3 @@
+#include "showroom/ShowroomScene.h"
+
+void BuildShowroomScene() {}

@@ -1,0 +1,19 @@
+#pragma once
+// The running application, as the backend is told about it.
+#include <string>
+
+#include "platform/os/Platform.h"
+
+namespace Client {
+struct AppInfo {
+  // The application's version string ("" when none is known).
+  static std::string Version();
+};
+}  // namespace Client
+
+// The device as the session request describes it.
+struct Info {
+  static inline std::string Platform = engine::os::SessionPlatform();
+  bool EnableDevTools = false;
+  bool RegisterAsDeveloper = false;
+};
