@@ -1,6 +1,5 @@
 #include "ui/Loading.h"
 
-#include "core/Hub.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/UITween.h"
 
@@ -114,12 +113,4 @@ void StopperController::Hide(bool force) {
 
 void StopperController::VisitFields(engine::Fields& f) {
   f("g", g)("t", t)("d", d)("detail", detail)("detailDelay", detailDelay);
-}
-
-// ---- UIManager -----------------------------------------------------------------------------------
-
-void UIManager::Awake() { Base::InstanceManifest::Register(this); }
-
-void UIManager::VisitFields(engine::Fields& f) {
-  f("LoadingManager", LoadingManager)("Stopper", Stopper)("AutStopper", AutStopper);
 }

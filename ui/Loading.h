@@ -84,15 +84,3 @@ class StopperController : public engine::Component {
  private:
   void StopFades();
 };
-
-// The top of the interface. This part holds the overlays; the rest of the manager joins it later.
-class UIManager : public engine::Component {
-  ENGINE_COMPONENT(UIManager)
- public:
-  engine::Ref<LoadingScreenManager> LoadingManager;
-  engine::Ref<StopperController> Stopper;
-  engine::Ref<StopperController> AutStopper;
-
-  void Awake() override;
-  void VisitFields(engine::Fields& f) override;
-};

@@ -4,6 +4,7 @@
 #include "platform/ui/Pack.h"
 #include "ui/Loading.h"
 #include "ui/MainUIScene.h"
+#include "ui/UIManager.h"
 
 namespace uiapp {
 namespace {
