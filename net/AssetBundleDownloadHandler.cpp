@@ -28,7 +28,8 @@ void CustomAssetBundleDownloadHandler::ReceiveContentLength(uint64_t length) {
 bool CustomAssetBundleDownloadHandler::ReceiveData(const uint8_t* data, size_t dataLength) {
   progress += static_cast<int64_t>(dataLength);
   // The body of an error answer is not a bundle: it is read and dropped.
-  if (!Accepting() || failed_) return true;
+  if (!Accepting()) return true;
+  if (failed_) return false;
   if (!_fileStream) {
     std::string error;
     if (engine::Files::Exists(temporaryPath) && !engine::Files::Delete(temporaryPath, &error)) {
@@ -38,13 +39,14 @@ bool CustomAssetBundleDownloadHandler::ReceiveData(const uint8_t* data, size_t d
     if (!_fileStream) {
       Log::Error("[ND] can't write " + debugName + " to " + temporaryPath + ": " + std::strerror(errno));
       failed_ = true;
-      return true;
+      return false;
     }
     std::setvbuf(_fileStream, nullptr, _IOFBF, 1 << 20);
   }
   if (std::fwrite(data, 1, dataLength, _fileStream) != dataLength) {
     Log::Error("[ND] writing " + debugName + " failed: " + std::strerror(errno));
     failed_ = true;
+    return false;
   }
   return true;
 }
@@ -53,25 +55,32 @@ float CustomAssetBundleDownloadHandler::GetProgress() const {
   return static_cast<float>(progress) / static_cast<float>(size);
 }
 
-void CustomAssetBundleDownloadHandler::CompleteContent() {
+bool CustomAssetBundleDownloadHandler::CompleteContent() {
   bool wrote = _fileStream != nullptr;
-  if (!wrote) return;  // nothing arrived (a 304): the cached file stays as it was
+  if (!wrote) return !failed_;  // nothing arrived (a 304): the cached file stays as it was
   // Complete in the file system before it replaces the cached copy, so the id never names a
   // partial bundle even if the process dies at any moment. It is not forced to the disk: that
   // would hold the frame for as long as the disk takes to write the whole bundle, and a copy
   // damaged by a power cut fails its checksum at the next request and is downloaded again.
-  if (std::fflush(_fileStream) != 0) failed_ = true;
-  if (std::fclose(_fileStream) != 0) failed_ = true;
+  bool flushed = std::fflush(_fileStream) == 0;
+  if (std::fclose(_fileStream) != 0) flushed = false;
   _fileStream = nullptr;
+  if (!flushed && !failed_) {
+    Log::Error("[ND] writing " + debugName + " failed: " + std::strerror(errno));
+    failed_ = true;
+  }
   if (failed_ || !Accepting()) {
     engine::Files::Delete(temporaryPath);
-    return;
+    return !failed_;
   }
   std::string error;
   if (!engine::Files::Move(temporaryPath, finalPath, &error)) {
     Log::Error("[ND] can't move " + debugName + " into the cache: " + error);
     engine::Files::Delete(temporaryPath);
+    failed_ = true;
+    return false;
   }
+  return true;
 }
 
 void CustomAssetBundleDownloadHandler::AbandonContent() {

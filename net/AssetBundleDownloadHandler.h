@@ -1,7 +1,8 @@
 #pragma once
 // Streams a content bundle's body into a hidden temporary file and moves it over the cached file
 // when the download completes with a success status. An error status, a cut body or a cancelled
-// download never touches the cached file.
+// download never touches the cached file. A body that cannot be written or moved into place
+// fails the download: the transfer stops and the request ends as a transport error.
 #include <cstdio>
 #include <string>
 
@@ -20,7 +21,7 @@ class CustomAssetBundleDownloadHandler : public engine::DownloadSink {
   void ReceiveContentLength(uint64_t length) override;
   bool ReceiveData(const uint8_t* data, size_t dataLength) override;
   float GetProgress() const override;
-  void CompleteContent() override;
+  bool CompleteContent() override;
   void AbandonContent() override;
   void DisposeStream();
 

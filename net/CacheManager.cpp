@@ -46,10 +46,7 @@ DigestMemo& Memo() {
 
 std::string CacheManager::Root() { return engine::Storage::Root(); }
 
-std::string CacheManager::GetPath(const std::string& id) {
-  if (!engine::Storage::IsPlainName(id)) return "";
-  return engine::Storage::Join(Root(), id);
-}
+std::string CacheManager::GetPath(const std::string& id) { return engine::Storage::PathInside(Root(), id); }
 
 bool CacheManager::ReadCache(const std::string& id, std::optional<std::vector<uint8_t>>& data) {
   std::string path = GetPath(id);
@@ -68,7 +65,11 @@ void CacheManager::WriteCache(const std::string& id, const std::optional<std::ve
   if (!data) return;
   bool blank = id.find_first_not_of(" \t\r\n") == std::string::npos;
   std::string path = GetPath(id);
-  if (blank || path.empty()) return;
+  if (blank) return;
+  if (path.empty()) {
+    Log::Error("[CACHE] refused to write \"" + id + "\": the id is not a plain file name");
+    return;
+  }
   std::string error;
   if (!engine::Files::WriteAtomic(path, *data, &error)) {
     Log::Error("[CACHE] can't write " + id + ": " + error);

@@ -7,6 +7,7 @@
 #include "core/Hub.h"
 #include "net/CacheManager.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainThread.h"
 #include "platform/core/Time.h"
 #include "platform/net/Url.h"
 #include "platform/storage/Storage.h"
@@ -238,6 +239,14 @@ EventManager::CancleRequest EventManager::AB(const std::string& apiPath, const s
   if (!args) args = Arguments::Default();
   if (!controls) controls = Controls::Default();
   engine::Ref<EventManager> self(this);
+  if (CacheManager::GetPath(id).empty()) {
+    // The id names the bundle's file in the cache: one that would leave the folder is never sent.
+    engine::Log::Error("[ND] refused to download the bundle \"" + id + "\": the id is not a plain file name");
+    engine::MainThread::Post([self, fail] {
+      if (self && fail) fail(Status::errorKyvo);
+    });
+    return [] {};
+  }
   auto send = [self, apiPath, id, args, controls, success, fail, progress] {
     if (!self) return;
     self->RequestManager()->AB(apiPath, id, CacheManager::Root(), args, controls,
@@ -247,10 +256,11 @@ EventManager::CancleRequest EventManager::AB(const std::string& apiPath, const s
           ValidationVerdict v = status == Status::TooManyRequests                       ? ValidationVerdict::Retry
                                 : status == Status::NotModified || IsSuccess(status) ? ValidationVerdict::Success
                                                                                        : CountDown(*controls);
-          // Success means the bundle is on disk. A 304 for a copy that vanished since its
-          // checksum was taken (or a body that could not be moved into place) is a failed
-          // attempt, and the retry asks for the whole bundle.
-          if (v == ValidationVerdict::Success && !engine::Files::Exists(CacheManager::GetPath(id))) {
+          // Success means the bundle is a file at its id. A 304 for a copy that vanished since
+          // its checksum was taken (or something else at that name) is a failed attempt, and the
+          // retry asks for the whole bundle; a body that could not be stored ends as a transport
+          // error before it gets here.
+          if (v == ValidationVerdict::Success && !engine::Files::Size(CacheManager::GetPath(id))) {
             for (auto& h : args->Header)
               if (h.Key == "Asset-checksum") h.Value = "0";  // nothing cached any more
             v = CountDown(*controls);

@@ -163,7 +163,12 @@ void AssetBundleRequest::Send(const std::string& path, const std::string& fileNa
   if (!args) args = Arguments::Default();
   if (!controls) controls = Controls::Default();
   WarnAboutBody(*args);
-  std::string finalPath = engine::Storage::Join(cacheRoot, fileName);
+  std::string finalPath = engine::Storage::PathInside(cacheRoot, fileName);
+  if (finalPath.empty()) {
+    Log::Error("[ND] refused to store the bundle \"" + fileName + "\": the id is not a plain file name");
+    if (response) response({}, {}, Status::errorKyvo);
+    return;
+  }
   std::string tempPath =
       engine::Storage::Join(cacheRoot, "." + engine::text::Guid::NewGuid().ToString() + "_" + fileName);
   auto request = engine::HttpRequest::Get(GetUrl(path));

@@ -480,8 +480,12 @@ void HttpRequest::FinishOnMain(long status, HttpHeaders headers, std::vector<uin
   if (sinkRefused_ && error_.empty()) error_ = "the download sink refused the body";
   reusedConnection_ = reused;
   if (sink_) {
-    if (transportError_) sink_->AbandonContent();
-    else sink_->CompleteContent();
+    if (transportError_) {
+      sink_->AbandonContent();
+    } else if (!sink_->CompleteContent()) {
+      transportError_ = true;
+      error_ = "the download sink could not keep the body";
+    }
   }
   auto done = std::move(completion_);
   completion_ = nullptr;

@@ -57,7 +57,9 @@ class DownloadSink {
   // The progress the request reports while this sink receives; negative: the transport's own.
   virtual float GetProgress() const { return -1.0f; }
   // The whole body arrived. The status may still be an error: ReceiveResponse told which.
-  virtual void CompleteContent() {}
+  // False when the sink could not keep the body (it was not stored): the request then ends as a
+  // transport error.
+  virtual bool CompleteContent() { return true; }
   // The transfer ended without a complete body (transport failure, cut body, abort, refusal).
   virtual void AbandonContent() {}
 };

@@ -166,6 +166,11 @@ bool IsPlainName(std::string_view name) {
   return true;
 }
 
+std::string PathInside(std::string_view folder, std::string_view name) {
+  if (!IsPlainName(name)) return "";
+  return Join(folder, name);
+}
+
 }  // namespace Storage
 
 namespace Files {

@@ -31,6 +31,9 @@ std::string Join(std::string_view folder, std::string_view name);
 // True for a name that stays inside its folder: not empty, no separator, not "." or "..", and
 // no NUL character.
 bool IsPlainName(std::string_view name);
+// The path of the item `name` directly inside `folder`; empty when `name` is not a plain name.
+// Every file the application keeps under an outside name (media, bundles) is found this way.
+std::string PathInside(std::string_view folder, std::string_view name);
 }  // namespace Storage
 
 namespace Files {

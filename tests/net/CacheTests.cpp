@@ -1,6 +1,10 @@
 // Media files and content bundles through the cache: checksum revalidation, 304 answers, names
 // that need escaping, and downloads that must never leave a broken file under an id.
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
+#include <optional>
 
 #include "net/AssetBundleDownloadHandler.h"
 #include "net/CacheManager.h"
@@ -44,7 +48,10 @@ TEST_F(Cache, IdsThatLeaveTheFolderOrAreBlankNameNothing) {
   WriteFile(folder / "outside", "keep");
   for (const char* id : {"../outside", "..", "", "  ", "a/../../outside"}) {
     SCOPED_TRACE(id);
+    engine::LogCapture cap;
     CacheManager::WriteCache(id, std::vector<uint8_t>{'x'});
+    const bool blank = std::string(id).find_first_not_of(' ') == std::string::npos;
+    EXPECT_EQ(cap.Contains("[CACHE] refused to write \"" + std::string(id) + "\""), !blank);
     std::optional<std::vector<uint8_t>> data;
     EXPECT_FALSE(CacheManager::ReadCache(id, data));
     EXPECT_FALSE(data);
@@ -182,6 +189,86 @@ TEST_F(Cache, FailedBundleDownloadsNeverReplaceTheCachedBundle) {
     EXPECT_EQ(ReadFile(CacheFile("car1")), "the good old bundle");
     EXPECT_TRUE(HiddenFiles().empty());
   }
+}
+
+TEST_F(Cache, BundleIdsThatAreNotPlainNamesAreRefusedBeforeAnythingIsSent) {
+  WriteFile(folder / "outside", "keep");
+  for (const char* id : {"../outside", "..", "a/b", "sub/../../outside", "/etc/passwd"}) {
+    SCOPED_TRACE(id);
+    engine::LogCapture cap;
+    Outcome queued, direct;
+    queue->AB(Client::NetworkingManager::AssetPath, id, nullptr, Quick(), queued.Stored(), queued.Fail(), {});
+    // The request factory refuses too when called without the queue.
+    requests()->AB(Client::NetworkingManager::AssetPath, id, engine::Storage::Root(), nullptr, Quick(),
+                   [&direct](const HTTP::Body&, const HTTP::Headers&, Status s) {
+                     ++direct.failures;
+                     direct.status = s;
+                   },
+                   {});
+    ASSERT_TRUE(StepUntil([&] { return queued.calls() > 0 && direct.calls() > 0; }));
+    EXPECT_EQ(queued.failures, 1);
+    EXPECT_EQ(queued.status, Status::errorKyvo);
+    EXPECT_EQ(direct.status, Status::errorKyvo);
+    EXPECT_TRUE(cap.Contains("[ND] refused to download the bundle \"" + std::string(id) + "\""));
+    EXPECT_TRUE(cap.Contains("[ND] refused to store the bundle \"" + std::string(id) + "\""));
+  }
+  EXPECT_TRUE(server->Requests().empty());
+  EXPECT_EQ(ReadFile(folder / "outside"), "keep");
+  EXPECT_TRUE(fs::is_empty(engine::Storage::Root()));
+}
+
+// The file system refuses files larger than `bytes` while it lives (a disk that fills up).
+struct FileSizeLimit {
+  rlimit saved{};
+  explicit FileSizeLimit(rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
+};
+
+TEST_F(Cache, ABundleThatCannotBeStoredIsAFailedDownload) {
+  const std::string old = "the good old bundle";
+  struct Case {
+    const char* name;
+    bool folderAtTheName;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"disk full over an older copy", false, "[ND] writing car1 failed"},
+      {"a folder at the bundle's name", true, "[ND] can't move car1 into the cache"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(CacheFile("car1"));
+    if (c.folderAtTheName) fs::create_directories(CacheFile("car1") / "inside");
+    else WriteFile(CacheFile("car1"), old);
+    engine::LogCapture cap;
+    Outcome o;
+    {
+      std::optional<FileSizeLimit> full;
+      if (!c.folderAtTheName) full.emplace(100000);  // the bundle is 300 kB
+      auto queued = network->GetAssetAsync("car1", o.Stored(), o.Fail());
+      ASSERT_TRUE(StepUntil([&] { return o.calls() > 0; }, 20));
+    }
+    EXPECT_EQ(o.successes, 0);
+    EXPECT_EQ(o.failures, 1);
+    EXPECT_EQ(o.status, Status::errorKyvo);
+    EXPECT_TRUE(cap.Contains(c.logged));
+    if (c.folderAtTheName) EXPECT_TRUE(fs::is_directory(CacheFile("car1") / "inside"));
+    else EXPECT_EQ(ReadFile(CacheFile("car1")), old);
+    EXPECT_TRUE(HiddenFiles().empty());
+  }
+  // Room again: the next download stores the bundle.
+  fs::remove_all(CacheFile("car1"));
+  Outcome o;
+  auto queued = network->GetAssetAsync("car1", o.Stored(), o.Fail());
+  ASSERT_TRUE(StepUntil([&] { return o.calls() > 0; }, 20));
+  EXPECT_EQ(o.successes, 1);
+  EXPECT_TRUE(ReadFile(CacheFile("car1")) == ReadFile(content / "bundles" / "common" / "car1.glb"));
 }
 
 TEST_F(Cache, ACancelledBundleDownloadLeavesNothingBehind) {

@@ -56,7 +56,10 @@ struct RecordingSink : DownloadSink {
     largestChunk = std::max(largestChunk, n);
     return !refuseAfterFirst;
   }
-  void CompleteContent() override { Note("complete"); }
+  bool CompleteContent() override {
+    Note("complete");
+    return true;
+  }
   void AbandonContent() override { Note("abandon"); }
 };
 
