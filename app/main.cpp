@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
   }
 
   if (int swept = Base::Cache::CacheManager::SweepTemporaryFiles()) {
-    engine::Log::Infof("[CACHE] removed {} unfinished downloads", swept);
+    engine::Log::Infof("[CACHE] removed {} files of unfinished writes", swept);
   }
 
   app::Script script;

@@ -1,11 +1,13 @@
 #include "net/CacheManager.h"
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <regex>
 
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
+#include "platform/net/RemoteConfig.h"
 #include "platform/storage/CredentialStore.h"
 #include "platform/storage/FileMd5.h"
 #include "platform/storage/Preferences.h"
@@ -124,6 +126,15 @@ int CacheManager::SweepTemporaryFiles() {
   for (const auto& f : engine::Files::List(Root())) {
     if (std::regex_match(f.name, pattern) && engine::Files::Delete(f.path)) ++removed;
   }
+  // Every folder a file is replaced in one step: ".<name>.<random>.tmp" files are what a crash
+  // in the middle of such a write leaves.
+  const std::string folders[] = {
+      Root(),
+      std::filesystem::path(engine::RemoteConfig::Shared().CacheFile()).parent_path().string(),
+      engine::Storage::DataRoot(),
+      engine::CredentialStore::Shared().Folder(),
+  };
+  for (const auto& folder : folders) removed += engine::Files::RemoveTemporaryFiles(folder);
   return removed;
 }
 

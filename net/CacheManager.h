@@ -25,7 +25,9 @@ class CacheManager {
   static void ClearCache();
   // Whole megabytes (1,000,000 bytes) of the files directly inside Root.
   static float CalculateSize();
-  // Removes hidden temporary files that interrupted bundle downloads left behind.
+  // Removes the hidden temporary files that interrupted writes left behind: bundle downloads
+  // and replaced files (media, stock) in the cache folder, the kept remote configuration, the
+  // preferences and the credential files. Run once at start, before anything writes.
   static int SweepTemporaryFiles();
 
   // The stored session token ("SavedToken"); the empty string when none is stored.

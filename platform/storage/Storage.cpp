@@ -248,6 +248,26 @@ std::string TemporaryPathBeside(const std::string& path) {
   return p.has_parent_path() ? (p.parent_path() / name).string() : name;
 }
 
+bool IsTemporaryName(std::string_view name) {
+  constexpr std::string_view kEnd = ".tmp";
+  constexpr size_t kRandom = 16;
+  // "." + at least one character of the name + "." + random + ".tmp"
+  if (name.size() < 1 + 1 + 1 + kRandom + kEnd.size() || name.front() != '.') return false;
+  if (name.substr(name.size() - kEnd.size()) != kEnd) return false;
+  std::string_view random = name.substr(name.size() - kEnd.size() - kRandom, kRandom);
+  if (name[name.size() - kEnd.size() - kRandom - 1] != '.') return false;
+  return std::all_of(random.begin(), random.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+int RemoveTemporaryFiles(const std::string& folder) {
+  int removed = 0;
+  for (const auto& f : List(folder)) {
+    if (IsTemporaryName(f.name) && ::unlink(f.path.c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
 bool WriteAtomic(const std::string& path, const void* data, size_t size, std::string* error,
                  unsigned mode) {
   if (path.empty()) {

@@ -89,6 +89,11 @@ std::vector<FileInfo> List(const std::string& folder);
 
 // A fresh name for a hidden temporary file beside `path`: ".<name>.<random>.tmp".
 std::string TemporaryPathBeside(const std::string& path);
+// True for a name TemporaryPathBeside makes (the random part is 16 lower-case hex digits).
+bool IsTemporaryName(std::string_view name);
+// Removes the temporary files that writes interrupted by a crash left directly inside
+// `folder`, and nothing else. Returns how many were removed.
+int RemoveTemporaryFiles(const std::string& folder);
 
 }  // namespace Files
 }  // namespace engine
