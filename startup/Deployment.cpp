@@ -1,5 +1,9 @@
 #include "startup/Deployment.h"
 
+#include <fmt/format.h>
+
+#include <cstdint>
+
 #include "platform/core/Log.h"
 #include "platform/core/json/Json.h"
 #include "platform/net/RemoteConfig.h"
@@ -20,13 +24,28 @@ bool Deployment::Load(const std::string& path) {
     return false;
   }
   auto root = doc.Root();
+  // A value of the wrong kind or out of range is refused with a warning that names the key; the
+  // setting keeps its default.
+  auto refuse = [&](const char* key, const std::string& expected, const std::string& fallback) {
+    engine::Log::Warningf("[CFG] settings file {}: \"{}\" must be {}; the default {} is used", path, key, expected,
+                          fallback);
+  };
   auto str = [&](const char* key, std::string& out) {
     engine::json::Value v;
-    if (root.Find(key, v) && v.kind() == engine::json::Value::Kind::String) out = std::string(v.AsString());
+    if (!root.Find(key, v)) return;
+    if (v.kind() == engine::json::Value::Kind::String) out = std::string(v.AsString());
+    else refuse(key, "a text", "\"" + out + "\"");
   };
-  auto num = [&](const char* key, float& out) {
+  auto num = [&](const char* key, float& out, double low, double high, bool whole, const std::string& expected) {
     engine::json::Value v;
-    if (root.Find(key, v) && v.IsNumber()) out = static_cast<float>(v.AsDouble());
+    if (!root.Find(key, v)) return;
+    const double value = v.IsNumber() ? v.AsDouble() : 0;
+    if (!v.IsNumber() || !(value >= low && value <= high) || (whole && value != static_cast<double>(
+                                                                            static_cast<int64_t>(value)))) {
+      refuse(key, expected, fmt::format("{}", out));
+      return;
+    }
+    out = static_cast<float>(value);
   };
   str("remoteConfigAddress", RemoteConfigAddress);
   str("remoteConfigEnvironment", RemoteConfigEnvironment);
@@ -34,8 +53,10 @@ bool Deployment::Load(const std::string& path) {
   str("typeModule", TypeModule);
   str("cacheFolder", CacheFolder);
   str("dataFolder", DataFolder);
-  num("queueSolveSpeed", QueueSolveSpeed);
-  num("maxConcurrentEvents", MaxConcurrentEvents);
+  num("queueSolveSpeed", QueueSolveSpeed, 0, kLongestQueueSolveSpeed, false,
+      fmt::format("a number of seconds from 0 to {}", kLongestQueueSolveSpeed));
+  num("maxConcurrentEvents", MaxConcurrentEvents, 1, kMostConcurrentEvents, true,
+      fmt::format("a whole number from 1 to {}", kMostConcurrentEvents));
   return true;
 }
 

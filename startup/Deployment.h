@@ -14,12 +14,16 @@ struct Deployment {
   // Request queue pacing (seconds between pump runs, requests in flight).
   static inline float QueueSolveSpeed = 1;
   static inline float MaxConcurrentEvents = 5;
+  // The accepted ranges: at most a minute between pump runs, 1 to 1000 requests in flight.
+  static constexpr double kLongestQueueSolveSpeed = 60;
+  static constexpr double kMostConcurrentEvents = 1000;
   // Empty: the per-user defaults.
   static inline std::string CacheFolder;
   static inline std::string DataFolder;
 
   // Reads a settings file; false (with a logged reason) when it cannot be read or parsed, in
-  // which case nothing changes.
+  // which case nothing changes. A setting of the wrong kind or out of range is refused with a
+  // warning naming it, and keeps its default.
   static bool Load(const std::string& path);
   // Hands the values to the engine services that read them.
   static void Apply();
