@@ -6,7 +6,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/math/Math.h"
-#include "platform/ui/Layout.h"
+#include "platform/ui/LayoutCore.h"
 #include "platform/ui/RectTransform.h"
 
 namespace engine {

@@ -5,7 +5,7 @@
 
 #include "platform/core/Transform.h"
 #include "platform/render/Screen.h"
-#include "platform/ui/Layout.h"
+#include "platform/ui/LayoutCore.h"
 
 namespace engine::ui {
 

@@ -5,7 +5,7 @@
 
 #include "platform/ui/Font.h"
 #include "platform/ui/Graphic.h"
-#include "platform/ui/Layout.h"
+#include "platform/ui/LayoutCore.h"
 
 namespace engine::ui {
 
