@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/json/Json.h"
+#include "platform/json/Json.h"
 #include "platform/math/Math.h"
 
 namespace engine {

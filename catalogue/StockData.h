@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "catalogue/Vocabulary.h"
-#include "platform/core/json/Json.h"
+#include "platform/json/Json.h"
 
 namespace Client::Models::Data {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/json/Json.h"
+#include "platform/json/Json.h"
 
 namespace Kit::UI {
 

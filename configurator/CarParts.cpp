@@ -1,7 +1,7 @@
 #include "configurator/CarParts.h"
 
 #include "platform/core/Log.h"
-#include "platform/core/TextFormat.h"
+#include "platform/text/TextFormat.h"
 #include "platform/render/Material.h"
 
 using engine::Mathf::Clamp;

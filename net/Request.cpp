@@ -5,7 +5,7 @@
 
 #include "net/AssetBundleDownloadHandler.h"
 #include "platform/core/Log.h"
-#include "platform/core/TextFormat.h"
+#include "platform/text/TextFormat.h"
 #include "platform/core/Time.h"
 #include "platform/net/Url.h"
 #include "platform/storage/Storage.h"

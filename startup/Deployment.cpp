@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/core/Log.h"
-#include "platform/core/json/Json.h"
+#include "platform/json/Json.h"
 #include "platform/net/RemoteConfig.h"
 #include "platform/storage/Storage.h"
 

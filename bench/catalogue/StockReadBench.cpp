@@ -22,7 +22,7 @@
 #include <string>
 
 #include "catalogue/CarStore.h"
-#include "platform/core/json/Json.h"
+#include "platform/json/Json.h"
 #include "platform/core/Log.h"
 
 namespace {

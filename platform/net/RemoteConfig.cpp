@@ -1,11 +1,11 @@
 #include "platform/net/RemoteConfig.h"
 
 #include <nlohmann/json.hpp>
-#include <simdjson.h>
 
 #include <optional>
 
 #include "platform/core/Log.h"
+#include "platform/json/Json.h"
 #include "platform/net/Http.h"
 #include "platform/storage/Storage.h"
 
@@ -15,29 +15,26 @@ namespace {
 // The string values of a JSON object; numbers and booleans are kept as their JSON text, other
 // kinds are skipped. Nothing when the text is not a JSON object.
 std::optional<std::map<std::string, std::string>> ParseValues(std::string_view text, std::string* error) {
-  simdjson::dom::parser parser;
-  simdjson::dom::object root;
-  auto code = parser.parse(simdjson::padded_string(text)).get_object().get(root);
-  if (code != simdjson::SUCCESS) {
-    *error = code == simdjson::INCORRECT_TYPE ? "the answer is not a JSON object"
-                                              : std::string("the answer is not JSON: ") + simdjson::error_message(code);
+  json::Document doc;
+  std::string reason;
+  if (!doc.Parse(text, &reason)) {
+    *error = "the answer is not JSON: " + reason;
+    return std::nullopt;
+  }
+  json::Value root = doc.Root();
+  if (root.kind() != json::Value::Kind::Object) {
+    *error = "the answer is not a JSON object";
     return std::nullopt;
   }
   std::map<std::string, std::string> values;
-  for (auto field : root) {
-    std::string key(field.key);
-    switch (field.value.type()) {
-      case simdjson::dom::element_type::STRING:
-        values[key] = std::string(std::string_view(field.value.get_string().value_unsafe()));
-        break;
-      case simdjson::dom::element_type::INT64:
-      case simdjson::dom::element_type::UINT64:
-      case simdjson::dom::element_type::DOUBLE:
-      case simdjson::dom::element_type::BOOL:
-        values[key] = simdjson::minify(field.value);
-        break;
-      default:
-        break;
+  for (const auto& [key, value] : root.Members()) {
+    switch (value.kind()) {
+      case json::Value::Kind::String: values[std::string(key)] = std::string(value.AsString()); break;
+      case json::Value::Kind::Int:
+      case json::Value::Kind::UInt:
+      case json::Value::Kind::Double:
+      case json::Value::Kind::Bool: values[std::string(key)] = value.ToJson(); break;
+      default: break;
     }
   }
   return values;

@@ -1,12 +1,12 @@
 #include "platform/storage/Preferences.h"
 
 #include <nlohmann/json.hpp>
-#include <simdjson.h>
 
 #include <limits>
 #include <memory>
 
 #include "platform/core/Log.h"
+#include "platform/json/Json.h"
 #include "platform/storage/Storage.h"
 
 namespace engine {
@@ -34,27 +34,22 @@ void Preferences::LoadLocked() {
     Log::Warningf("[PREFS] can't read preferences: {}", error);
     return;
   }
-  simdjson::dom::parser parser;
-  simdjson::dom::object root;
-  if (parser.parse(simdjson::padded_string(*text)).get_object().get(root) != simdjson::SUCCESS) {
+  json::Document doc;
+  if (!doc.Parse(*text) || doc.Root().kind() != json::Value::Kind::Object) {
     Log::Warningf("[PREFS] preferences file {} is not a JSON object; starting empty", path_);
     return;
   }
-  for (auto field : root) {
-    std::string key(field.key);
-    switch (field.value.type()) {
-      case simdjson::dom::element_type::STRING:
-        values_[key] = std::string(std::string_view(field.value.get_string().value_unsafe()));
-        break;
-      case simdjson::dom::element_type::INT64: {
-        int64_t v = field.value.get_int64().value_unsafe();
+  for (const auto& [name, value] : doc.Root().Members()) {
+    std::string key(name);
+    switch (value.kind()) {
+      case json::Value::Kind::String: values_[key] = std::string(value.AsString()); break;
+      case json::Value::Kind::Int: {
+        int64_t v = value.AsInt();
         if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
           values_[key] = static_cast<int>(v);
         break;
       }
-      case simdjson::dom::element_type::DOUBLE:
-        values_[key] = static_cast<float>(field.value.get_double().value_unsafe());
-        break;
+      case json::Value::Kind::Double: values_[key] = static_cast<float>(value.AsDouble()); break;
       default:
         break;  // other kinds are never written by Save
     }

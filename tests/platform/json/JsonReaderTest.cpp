@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
-#include "platform/core/json/Json.h"
+#include "platform/json/Json.h"
 
 namespace {
 

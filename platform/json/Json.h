@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/json/Text.h"
+#include "platform/json/Text.h"
 
 namespace engine::json {
 
@@ -56,6 +56,8 @@ class Value {
   uint64_t AsUInt() const;
   double AsDouble() const;  // any number
   std::string_view AsString() const;
+  // The value as minified JSON text ("1.5", "true", "\"text\"", "[1,2]"); "null" for null.
+  std::string ToJson() const;
   // Elements of an array or members of an object (0 for other kinds).
   size_t Size() const;
   // Member of an object by exact key.

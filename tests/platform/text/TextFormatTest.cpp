@@ -1,4 +1,4 @@
-#include "platform/core/TextFormat.h"
+#include "platform/text/TextFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/core/json/Text.h"
+#include "platform/json/Text.h"
 
 #include <algorithm>
 

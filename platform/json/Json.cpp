@@ -1,4 +1,4 @@
-#include "platform/core/json/Json.h"
+#include "platform/json/Json.h"
 
 #include <simdjson.h>
 
@@ -179,6 +179,11 @@ double Value::AsDouble() const {
 std::string_view Value::AsString() const {
   if (kind_ != Kind::String) return {};
   return Access::Get(*this).get_string().value_unsafe();
+}
+
+std::string Value::ToJson() const {
+  if (kind_ == Kind::Null) return "null";
+  return simdjson::minify(Access::Get(*this));
 }
 
 size_t Value::Size() const {
