@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +42,7 @@ constexpr size_t kChunk = 256 * 1024;  // body bytes handed to the socket per wr
 // requests it has carried so far.
 thread_local int tSocket = -1;
 thread_local int tConnectionRequests = 0;
+thread_local bool tCloseAfterReply = false;  // the answer is the last one on this connection
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
@@ -192,30 +194,54 @@ void AddressOf(const sockaddr_storage& addr, socklen_t length, std::string& ip, 
 }
 
 // One client connection. Reads are buffered because the request parser reads lines byte by byte.
+// While a request head is read, every wait ends at the head's deadline (a client that sends a
+// line now and then cannot hold the connection); once the blank line that ends the head has
+// been read, the body has the usual per-read time-out and may not exceed its limit.
 class SocketStream final : public httplib::Stream {
  public:
   SocketStream(int sock, std::chrono::microseconds readTimeout, std::chrono::microseconds writeTimeout,
-               const std::atomic<bool>& stopping)
-      : sock_(sock), readTimeout_(readTimeout), writeTimeout_(writeTimeout), stopping_(stopping) {}
+               size_t bodyLimit, const std::atomic<bool>& stopping)
+      : sock_(sock), readTimeout_(readTimeout), writeTimeout_(writeTimeout), bodyLimit_(bodyLimit),
+        stopping_(stopping) {}
 
   bool HasBuffered() const { return offset_ < length_; }
+  // The next request's head starts now and must be complete by `deadline`.
+  void BeginHead(Clock::time_point deadline) {
+    inHead_ = true;
+    lineLength_ = 0;
+    lines_ = 0;
+    bodyBytes_ = 0;
+    headDeadline_ = deadline;
+  }
+  // The head did not arrive in time or the body went past its limit: the connection is done.
+  bool Overrun() const { return headExpired_ || bodyOverrun_; }
+  bool HeadExpired() const { return headExpired_; }
 
-  bool is_readable() const override { return HasBuffered() || WaitSocket(sock_, POLLIN, readTimeout_, stopping_); }
+  bool is_readable() const override {
+    if (HasBuffered()) return true;
+    if (!inHead_) return WaitSocket(sock_, POLLIN, readTimeout_, stopping_);
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(headDeadline_ - Clock::now());
+    if (left.count() > 0 && WaitSocket(sock_, POLLIN, std::min(left, readTimeout_), stopping_)) return true;
+    if (Clock::now() >= headDeadline_) headExpired_ = true;
+    return false;
+  }
   bool is_writable() const override { return WaitSocket(sock_, POLLOUT, writeTimeout_, stopping_); }
 
   ssize_t read(char* ptr, size_t size) override {
-    if (!HasBuffered()) {
-      if (!is_readable()) return -1;
-      if (size >= sizeof buffer_) return Receive(ptr, size);
-      ssize_t n = Receive(buffer_, sizeof buffer_);
-      if (n <= 0) return n;
-      offset_ = 0;
-      length_ = static_cast<size_t>(n);
+    if (Overrun()) return -1;
+    if (!inHead_) {
+      // Chunk framing adds a little to the body; anything far past the limit is refused.
+      if (bodyBytes_ > bodyLimit_ + kFramingAllowance) {
+        bodyOverrun_ = true;
+        return -1;
+      }
+      size = std::min(size, bodyLimit_ + kFramingAllowance + 1 - bodyBytes_);
     }
-    size_t n = std::min(size, length_ - offset_);
-    std::memcpy(ptr, buffer_ + offset_, n);
-    offset_ += n;
-    return static_cast<ssize_t>(n);
+    ssize_t n = Fill(ptr, size);
+    if (n <= 0) return n;
+    if (inHead_) FollowHead(ptr, static_cast<size_t>(n));
+    else bodyBytes_ += static_cast<size_t>(n);
+    return n;
   }
 
   using httplib::Stream::write;
@@ -241,6 +267,37 @@ class SocketStream final : public httplib::Stream {
   socket_t socket() const override { return sock_; }
 
  private:
+  static constexpr size_t kFramingAllowance = 64 * 1024;
+
+  ssize_t Fill(char* ptr, size_t size) {
+    if (!HasBuffered()) {
+      if (!is_readable()) return -1;
+      if (size >= sizeof buffer_) return Receive(ptr, size);
+      ssize_t n = Receive(buffer_, sizeof buffer_);
+      if (n <= 0) return n;
+      offset_ = 0;
+      length_ = static_cast<size_t>(n);
+    }
+    size_t n = std::min(size, length_ - offset_);
+    std::memcpy(ptr, buffer_ + offset_, n);
+    offset_ += n;
+    return static_cast<ssize_t>(n);
+  }
+
+  // The head ends with an empty line after the request line and the headers.
+  void FollowHead(const char* data, size_t size) {
+    for (size_t i = 0; i < size && inHead_; ++i) {
+      if (data[i] == '\r') continue;
+      if (data[i] != '\n') {
+        ++lineLength_;
+        continue;
+      }
+      if (lineLength_ == 0 && lines_ > 0) inHead_ = false;
+      lineLength_ = 0;
+      ++lines_;
+    }
+  }
+
   ssize_t Receive(char* ptr, size_t size) {
     for (;;) {
       ssize_t n = ::recv(sock_, ptr, size, 0);
@@ -251,16 +308,29 @@ class SocketStream final : public httplib::Stream {
 
   int sock_;
   std::chrono::microseconds readTimeout_, writeTimeout_;
+  size_t bodyLimit_;
   const std::atomic<bool>& stopping_;
   char buffer_[4096];
   size_t offset_ = 0, length_ = 0;
+  bool inHead_ = false;
+  mutable bool headExpired_ = false;
+  bool bodyOverrun_ = false;
+  size_t lineLength_ = 0, lines_ = 0, bodyBytes_ = 0;
+  Clock::time_point headDeadline_{};
 };
 
 // The HTTP server with our own connection loop: it knows the socket of the request being answered
-// (so faults can stall on it or drop it) and lets go of idle connections at once when stopping.
+// (so faults can stall on it or drop it), lets go of idle connections at once when stopping, and
+// closes a connection whose request head takes too long or whose body is refused.
 class ConnectionServer final : public httplib::Server {
  public:
-  explicit ConnectionServer(const std::atomic<bool>& stopping) : stopping_(stopping) {}
+  ConnectionServer(const std::atomic<bool>& stopping, std::chrono::microseconds headTimeout, size_t bodyLimit)
+      : stopping_(stopping), headTimeout_(headTimeout), bodyLimit_(bodyLimit) {}
+
+  // The library listens with a queue of five pending connections: a burst of clients beyond that
+  // would wait for their connection to be retried, seconds later. Listening again on the bound
+  // socket makes the queue longer.
+  void WidenListenQueue(int pending) { ::listen(svr_sock_, pending); }
 
  private:
   bool process_and_close_socket(socket_t sock) override {
@@ -270,13 +340,20 @@ class ConnectionServer final : public httplib::Server {
     const auto writeTimeout =
         std::chrono::seconds(write_timeout_sec_) + std::chrono::microseconds(write_timeout_usec_);
     const auto keepAlive = std::chrono::seconds(keep_alive_timeout_sec_);
-    SocketStream stream(sock, readTimeout, writeTimeout, stopping_);
+    SocketStream stream(sock, readTimeout, writeTimeout, bodyLimit_, stopping_);
     bool ok = false;
     for (size_t count = keep_alive_max_count_; count > 0; --count) {
       if (!stream.HasBuffered() && !WaitSocket(sock, POLLIN, keepAlive, stopping_)) break;
+      stream.BeginHead(Clock::now() + headTimeout_);
+      tCloseAfterReply = false;
       bool closed = false;
       ok = process_request(stream, count == 1 || stopping_.load(), closed, nullptr);
-      if (!ok || closed) break;
+      if (stream.HeadExpired()) engine::Log::Info("[DEVSERVER] closing a connection whose request head took too long");
+      if (!ok || closed || stream.Overrun()) break;
+      if (tCloseAfterReply) {
+        LingerAfterRefusal(sock);
+        break;
+      }
     }
     ::shutdown(sock, SHUT_RDWR);
     ::close(sock);
@@ -284,7 +361,26 @@ class ConnectionServer final : public httplib::Server {
     return ok;
   }
 
+  // After refusing a body the client may already be sending: closing with its bytes unread
+  // would reset the connection and could destroy the answer on its way. The sending side is
+  // closed first, and what still arrives is dropped for a short while.
+  void LingerAfterRefusal(int sock) const {
+    ::shutdown(sock, SHUT_WR);
+    const auto until = Clock::now() + std::chrono::seconds(1);
+    char sink[16384];
+    size_t dropped = 0;
+    while (Clock::now() < until && dropped < (8u << 20)) {
+      const auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - Clock::now());
+      if (!WaitSocket(sock, POLLIN, left, stopping_)) break;
+      ssize_t n = ::recv(sock, sink, sizeof sink, 0);
+      if (n <= 0) break;
+      dropped += static_cast<size_t>(n);
+    }
+  }
+
   const std::atomic<bool>& stopping_;
+  std::chrono::microseconds headTimeout_;
+  size_t bodyLimit_;
 };
 
 // What a route answers, before faults shape the body.
@@ -396,6 +492,26 @@ struct DevServer::Impl {
     std::string text = "[DEVSERVER] " + req.method + " " + target + " -> " + std::to_string(status);
     if (!note.empty()) text += " (" + note + ")";
     engine::Log::Info(text);
+  }
+
+  bool RefuseOversizedBody(const httplib::Request& req, httplib::Response& res) {
+    if (!req.has_header("Content-Length")) return false;
+    const std::string announced = req.get_header_value("Content-Length");
+    uint64_t length = 0;
+    auto [end, error] = std::from_chars(announced.data(), announced.data() + announced.size(), length);
+    if (error == std::errc() && end == announced.data() + announced.size() && length <= options.maxBodyBytes)
+      return false;
+    const std::string query = RawQuery(req.target);
+    Reply reply = ErrorReply(413, "request body too large");
+    reply.note = "body of " + announced + " bytes refused unread; the limit is " +
+                 std::to_string(options.maxBodyBytes);
+    Record(req, query, reply.status);
+    LogLine(req, query, reply.status, reply.note);
+    res.status = reply.status;
+    res.set_header("Connection", "close");
+    res.set_content(reply.text, reply.contentType);
+    tCloseAfterReply = true;  // the unread body must not be taken for the next request
+    return true;
   }
 
   void Handle(const httplib::Request& req, httplib::Response& res);
@@ -886,8 +1002,19 @@ bool DevServer::Start() {
   }
   m.stopping = false;
   m.listening = false;
-  auto server = std::make_unique<ConnectionServer>(m.stopping);
+  const auto headTimeout = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::duration<double>(std::max(0.001, m.options.headTimeoutSeconds)));
+  auto server = std::make_unique<ConnectionServer>(m.stopping, headTimeout, m.options.maxBodyBytes);
   auto handler = [&m](const httplib::Request& req, httplib::Response& res) { m.Handle(req, res); };
+  // Runs once the head is read and before any of the body: an announced body over the limit is
+  // answered at once and never read.
+  server->set_pre_routing_handler([&m](const httplib::Request& req, httplib::Response& res) {
+    return m.RefuseOversizedBody(req, res) ? httplib::Server::HandlerResponse::Handled
+                                           : httplib::Server::HandlerResponse::Unhandled;
+  });
+  // A client that waits for "100 Continue" before sending its body hears the refusal instead.
+  server->set_expect_100_continue_handler(
+      [&m](const httplib::Request& req, httplib::Response& res) { return m.RefuseOversizedBody(req, res) ? 413 : 100; });
   server->Get(".*", handler);
   server->Post(".*", handler);
   server->Put(".*", handler);
@@ -916,6 +1043,7 @@ bool DevServer::Start() {
                         m.options.port);
     return false;
   }
+  server->WidenListenQueue(SOMAXCONN);
   m.port = port;
   m.server = std::move(server);
   m.listening = true;

@@ -35,6 +35,12 @@ struct Options {
   std::string host = "127.0.0.1";
   int port = 0;                 // 0 = an ephemeral port
   std::string mailDir;          // where received enquiries are written (default contentDir/mail)
+  // A request whose body is announced larger is answered 413 without reading the body; a body
+  // without an announced length is cut off there.
+  size_t maxBodyBytes = 1 << 20;
+  // The whole request head (request line and headers) must arrive within this time of its first
+  // byte, however the client spreads it out; a connection that takes longer is closed.
+  double headTimeoutSeconds = 5;
 };
 
 // One answered request. Header names are kept as the client sent them; the record keeps the real

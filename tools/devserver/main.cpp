@@ -18,6 +18,10 @@ int main(int argc, char** argv) {
   options.port = 8470;
   app.add_option("--port", options.port, "port to listen on (0 = any free port)")->capture_default_str();
   app.add_option("--mail", options.mailDir, "folder for received enquiries (default CONTENT/mail)");
+  app.add_option("--max-body", options.maxBodyBytes, "largest request body read, in bytes (larger: 413)")
+      ->capture_default_str();
+  app.add_option("--head-timeout", options.headTimeoutSeconds, "seconds a client has to send a whole request head")
+      ->capture_default_str();
   app.add_option("--fault", faults, "fault rule, e.g. \"/api/cars/media status=500 times=3\" (repeatable)");
   CLI11_PARSE(app, argc, argv);
   options.contentDir = content;
