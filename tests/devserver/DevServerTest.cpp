@@ -288,6 +288,23 @@ TEST_F(DevServerTest, StatusFaultsCountDownThenServeNormally) {
   EXPECT_EQ(statuses, (std::vector<int>{500, 500, 200, 429, 429, 429, 200}));
 }
 
+// A rule with a name touches only the requests for that media item, bundle or showroom.
+TEST_F(DevServerTest, NamedFaultsTouchOnlyTheirItem) {
+  server->AddFault({.pathPrefix = "/api/cars/media", .name = "small", .status = 500});
+  server->AddFault({.pathPrefix = "/api/assets/fetch", .name = "abc", .status = 404});
+  server->AddFault({.pathPrefix = "/api/showrooms/get", .name = "sr2", .status = 503});
+  auto bundle = [&](const std::string& name) {
+    return Get("/api/assets/fetch", {{"Asset-name", name}, {"Asset-platform", "Linux"}, {"Asset-checksum", ""}})->status;
+  };
+  EXPECT_EQ(Media("small")->status, 500);
+  EXPECT_EQ(Media("abc")->status, 200);
+  EXPECT_EQ(bundle("abc"), 404);
+  EXPECT_EQ(bundle("env"), 200);
+  EXPECT_EQ(Post("/api/showrooms/get", "showroomId=sr2")->status, 503);
+  EXPECT_EQ(Post("/api/showrooms/get", "showroomId=sr1")->status, 200);
+  EXPECT_EQ(server->Faults().size(), 3u);  // uncounted rules stay
+}
+
 TEST_F(DevServerTest, BodyFaultsShapeTheTransfer) {
   struct Case {
     const char* what;
@@ -456,7 +473,7 @@ TEST(FaultRules, CommandLineForm) {
   EXPECT_EQ(rule->retryAfter, 2);
 
   for (const char* text : {"/a stallAfterBytes=100 stallSeconds=1.5", "/a bytesPerSecond=50000 cutAfterBytes=7",
-                           "/a drop", "/api/assets status=500"}) {
+                           "/a drop", "/api/assets status=500", "/api/assets/fetch name=curtain_a status=404"}) {
     auto parsed = devserver::ParseFaultRule(text);
     ASSERT_TRUE(parsed) << text;
     EXPECT_EQ(devserver::ToString(*parsed), text);

@@ -91,6 +91,19 @@ const std::string* Find(const Pairs& pairs, std::string_view key) {
   return nullptr;
 }
 
+// The media, bundle or showroom a request asks for, as fault rules name it: the "name" query value,
+// the "Asset-name" header or the "showroomId" form field.
+std::string RequestedName(const httplib::Request& req, const std::string& query) {
+  if (req.has_header("Asset-name")) return req.get_header_value("Asset-name");
+  const Pairs pairs = ParsePairs(query, false);
+  if (const std::string* name = Find(pairs, "name")) return *name;
+  if (req.method == "POST") {
+    const Pairs form = ParsePairs(req.body, true);
+    if (const std::string* id = Find(form, "showroomId")) return *id;
+  }
+  return {};
+}
+
 std::string RawQuery(const std::string& target) {
   size_t q = target.find('?');
   return q == std::string::npos ? std::string() : target.substr(q + 1);
@@ -464,10 +477,11 @@ struct DevServer::Impl {
   // The first rule for the path, counted down. A drop on a reused keep-alive connection is not
   // counted: clients (libcurl among them) silently resend a request whose reused connection closed
   // before any answer, so only a drop on a fresh connection reaches the caller.
-  std::optional<FaultRule> TakeFault(const std::string& path, bool reusedConnection) {
+  std::optional<FaultRule> TakeFault(const std::string& path, const std::string& name, bool reusedConnection) {
     std::lock_guard lock(faultMutex);
     for (auto it = faults.begin(); it != faults.end(); ++it) {
       if (!StartsWith(path, it->pathPrefix)) continue;
+      if (!it->name.empty() && it->name != name) continue;
       FaultRule rule = *it;
       if (rule.drop && reusedConnection) return rule;
       if (it->times > 0 && --it->times == 0) faults.erase(it);
@@ -540,7 +554,7 @@ void DevServer::Impl::Handle(const httplib::Request& req, httplib::Response& res
     return;
   }
   const bool reused = tConnectionRequests++ > 0;
-  std::optional<FaultRule> fault = TakeFault(req.path, reused);
+  std::optional<FaultRule> fault = TakeFault(req.path, RequestedName(req, query), reused);
   if (fault && fault->drop && reused) {
     LogLine(req, query, 0, "fault: closing the reused connection; the drop waits for a fresh one");
     if (tSocket >= 0) ::shutdown(tSocket, SHUT_RDWR);
@@ -792,7 +806,7 @@ nlohmann::json ToJson(const FaultRule& rule) {
           {"times", rule.times},                   {"retryAfter", rule.retryAfter},
           {"stallAfterBytes", rule.stallAfterBytes}, {"stallSeconds", rule.stallSeconds},
           {"bytesPerSecond", rule.bytesPerSecond}, {"cutAfterBytes", rule.cutAfterBytes},
-          {"drop", rule.drop}};
+          {"drop", rule.drop}, {"name", rule.name}};
 }
 }  // namespace
 

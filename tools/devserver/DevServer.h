@@ -20,6 +20,8 @@ namespace devserver {
 
 struct FaultRule {              // applies to requests whose path starts with pathPrefix
   std::string pathPrefix;       // e.g. "/api/cars/media"
+  std::string name;             // only requests for this media or bundle name (the "name" query value,
+                                //   the "Asset-name" header, the "showroomId" form field); empty = all
   int status = 0;               // answer this status instead (0 = off) ...
   int times = -1;               //   ... this many times (-1 = until cleared)
   int retryAfter = -1;          // adds "Retry-After: N" to a 429 (seconds) when >= 0
@@ -76,7 +78,7 @@ class DevServer {
 };
 
 // The command-line form of a rule: "<pathPrefix> key=value ...", keys named as the FaultRule
-// fields ("status=500 times=3", "status=429 retryAfter=2", "stallAfterBytes=0 stallSeconds=2",
+// fields ("name=curtain_a status=404", "status=429 retryAfter=2", "stallAfterBytes=0 stallSeconds=2",
 // "bytesPerSecond=50000", "cutAfterBytes=1000", "drop"). Empty optional and *error on a bad rule.
 std::optional<FaultRule> ParseFaultRule(std::string_view text, std::string* error = nullptr);
 // The admin endpoint's JSON form: one object with the FaultRule field names, or a list of them.

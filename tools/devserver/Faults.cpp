@@ -44,6 +44,10 @@ bool ParseBool(std::string_view text, bool& out) {
 // Applies one key/value; value holds the text of a number or boolean.
 bool SetField(FaultRule& rule, std::string_view key, std::string_view value, std::string* error) {
   auto bad = [&] { return Fail(error, "bad value for " + std::string(key) + ": '" + std::string(value) + "'"); };
+  if (key == "name") {
+    rule.name = std::string(value);
+    return true;
+  }
   if (key == "status") return ParseInt(value, rule.status) ? true : bad();
   if (key == "times") return ParseInt(value, rule.times) ? true : bad();
   if (key == "retryAfter") return ParseInt(value, rule.retryAfter) ? true : bad();
@@ -115,12 +119,12 @@ std::optional<std::vector<FaultRule>> ParseFaultRules(std::string_view json, std
     }
     FaultRule rule;
     for (const auto& [key, value] : item.items()) {
-      if (key == "pathPrefix") {
+      if (key == "pathPrefix" || key == "name") {
         if (!value.is_string()) {
-          Fail(error, "pathPrefix must be a string");
+          Fail(error, key + " must be a string");
           return std::nullopt;
         }
-        rule.pathPrefix = value.get<std::string>();
+        (key == "name" ? rule.name : rule.pathPrefix) = value.get<std::string>();
         continue;
       }
       std::string text;
@@ -141,6 +145,7 @@ std::optional<std::vector<FaultRule>> ParseFaultRules(std::string_view json, std
 
 std::string ToString(const FaultRule& rule) {
   std::string text = rule.pathPrefix;
+  if (!rule.name.empty()) text += " name=" + rule.name;
   if (rule.status) text += " status=" + std::to_string(rule.status);
   if (rule.times >= 0) text += " times=" + std::to_string(rule.times);
   if (rule.retryAfter >= 0) text += " retryAfter=" + std::to_string(rule.retryAfter);
