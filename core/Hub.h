@@ -29,6 +29,11 @@ namespace Platform {
 class PlatformManager;
 }
 class UIManager;
+class ShowroomManager;
+class ContentManager;
+class ImpostorManager;
+class NameTagManager;
+class StateManager;
 
 namespace Base {
 
@@ -141,11 +146,41 @@ class P : public Client::C {
   static T* UIManager() {
     return Handle<T>(uiPromise<T>.Get());
   }
+  template <typename T = ::ShowroomManager>
+  static T* ShowroomManager() {
+    return Handle<T>(srPromise<T>.Get());
+  }
+  template <typename T = ::ContentManager>
+  static T* ContentManager() {
+    return Handle<T>(cmPromise<T>.Get());
+  }
+  template <typename T = ::ImpostorManager>
+  static T* ImpostorManager() {
+    return Handle<T>(imPromise<T>.Get());
+  }
+  template <typename T = ::NameTagManager>
+  static T* NameTagManager() {
+    return Handle<T>(tagPromise<T>.Get());
+  }
+  template <typename T = ::StateManager>
+  static T* StateManager() {
+    return Handle<T>(stPromise<T>.Get());
+  }
 
  private:
   template <typename T>
   static inline Base::InstancePromise<T> ptPromise;
   template <typename T>
   static inline Base::InstancePromise<T> uiPromise;
+  template <typename T>
+  static inline Base::InstancePromise<T> srPromise;
+  template <typename T>
+  static inline Base::InstancePromise<T> cmPromise;
+  template <typename T>
+  static inline Base::InstancePromise<T> imPromise;
+  template <typename T>
+  static inline Base::InstancePromise<T> tagPromise;
+  template <typename T>
+  static inline Base::InstancePromise<T> stPromise;
 };
 }  // namespace Platform

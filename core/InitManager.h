@@ -42,16 +42,22 @@ class InitManager {
     hasInitialized = true;
   }
 
-  static void AddFunction(std::function<void()> action, S stage) {
+  // Returns a token for RemoveFunction while the callback stays registered (0 when it ran at once
+  // or the stage is unknown).
+  static engine::EventToken AddFunction(std::function<void()> action, S stage) {
     auto it = executionStages.find(stage);
-    if (it == executionStages.end()) return;
+    if (it == executionStages.end()) return 0;
     engine::Log::Info("[EXE] <b>REGISTER</b> " + StageTraits<S>::Name(stage));
     InitExecution& e = it->second;
-    if (!e.HasFired || e.Reoccurring) {
-      e.Run.Add(std::move(action));
-    } else if (action) {
-      action();
-    }
+    if (!e.HasFired || e.Reoccurring) return e.Run.Add(std::move(action));
+    if (action) action();
+    return 0;
+  }
+  // Takes back a callback of a recurring stage, so that an object that goes away is not called by
+  // the stage's next run.
+  static void RemoveFunction(engine::EventToken token, S stage) {
+    auto it = executionStages.find(stage);
+    if (token && it != executionStages.end()) it->second.Run.Remove(token);
   }
 
   static void InitializeStage(S stage) {

@@ -1,6 +1,9 @@
 #pragma once
-// The showroom world's part of the main scene: the managers of the showroom that is entered, its
-// content and its name tags, with the values an editor would set.
+// The showroom world's part of the main scene: the loader, the content spawner with its content and
+// augmented-reality roots, the impostor manager with its template, and the name tags, with the values
+// an editor would set.
 
-// No showroom manager lives in the main scene yet; this is where they are created.
+// The layer of cars and placeholders: what a tap on the showroom picks.
+inline constexpr int kCarLayer = 9;
+
 void BuildShowroomScene();

@@ -1,0 +1,123 @@
+#pragma once
+// The application's main scene started against a devserver that serves the generated demo content
+// (its bundles, media and binder) with showroom manifests of the test's own beside the demo ones.
+// Frames are stepped with the manual clock while the network thread works in real time.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Scenes.h"
+#include "catalogue/DataManager.h"
+#include "core/Hub.h"
+#include "core/InitManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/net/RemoteConfig.h"
+#include "showroom/ContentManager.h"
+#include "showroom/ImpostorManager.h"
+#include "showroom/NameTagManager.h"
+#include "showroom/ShowroomManager.h"
+#include "startup/ConfigManager.h"
+#include "startup/Deployment.h"
+#include "startup/PlatformManager.h"
+#include "tests/net/NetFixture.h"
+#include "tests/platform/bundle/GeneratedContent.h"
+
+namespace showroomtest {
+
+using namespace nettest;
+using Stages = Base::InitManager<Client::Stage>;
+
+class ShowroomFixture : public testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    const fs::path generated = bundletest::ContentFolder();
+    content = FreshFolder("showroom-content");
+    for (const char* shared : {"bundles", "media"}) fs::create_directory_symlink(generated / shared, content / shared);
+    for (const char* file : {"binder.json", "remote-config.json", "passcodes.json"})
+      fs::copy_file(generated / file, content / file);
+    fs::create_directories(content / "showrooms");
+    for (const auto& e : fs::directory_iterator(generated / "showrooms"))
+      fs::copy_file(e.path(), content / "showrooms" / e.path().filename());
+    server = std::make_unique<devserver::DevServer>(devserver::Options{.contentDir = content});
+    ASSERT_TRUE(server->Start());
+    app::RegisterComponentTypes();
+  }
+  static void TearDownTestSuite() {
+    server.reset();
+    std::error_code ec;
+    fs::remove_all(content, ec);
+  }
+
+  void SetUp() override {
+    setenv("VELLMORA_CREDENTIALS", "file", 1);
+    engine::MainThread::SetCurrentAsMain();
+    folder = FreshFolder("showroom-test");
+    engine::Storage::SetRoot((folder / "cache").string());
+    engine::Storage::SetDataRoot((folder / "data").string());
+    server->ClearFaults();
+    Forget();
+    engine::RemoteConfig::Shared().SetAddress(server->BaseUrl() + "remote-config");
+    Client::Deployment::QueueSolveSpeed = 0.02f;
+    app::RegisterScenes();
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow(app::kMainSceneName));
+    ASSERT_TRUE(StepUntil([] {
+      auto* data = Base::InstanceManifest::GetInstance<Client::DataManager>();
+      return data && data->AllDataFetched();
+    }, 10));
+    server->ClearRequests();
+  }
+  void TearDown() override {
+    Forget();
+    Client::Deployment::QueueSolveSpeed = 1;
+    engine::Storage::SetRoot("");
+    engine::Storage::SetDataRoot("");
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+  static void Forget() {
+    engine::Player::Reset();
+    Base::InstanceManifest::Clear();
+    Stages::Reset();
+    Platform::PlatformManager::ResetState();
+    Client::ConfigManager::Reset();
+  }
+
+  // A showroom manifest of the test's own.
+  static void WriteShowroom(const std::string& id, const std::string& json) {
+    WriteFile(content / "showrooms" / (id + ".json"), json);
+  }
+  static std::string DemoManifest(const std::string& id) { return ReadFile(content / "showrooms" / (id + ".json")); }
+
+  static ShowroomManager* Loader() { return Base::InstanceManifest::GetInstance<ShowroomManager>(); }
+  static ContentManager* Content() { return Base::InstanceManifest::GetInstance<ContentManager>(); }
+  static ImpostorManager* Impostors() { return Base::InstanceManifest::GetInstance<ImpostorManager>(); }
+  static NameTagManager* Tags() { return Base::InstanceManifest::GetInstance<NameTagManager>(); }
+
+  // Counts the runs of a stage from now on.
+  static std::shared_ptr<int> CountStage(Client::Stage stage) {
+    auto count = std::make_shared<int>(0);
+    Stages::AddFunction([count] { ++*count; }, stage);
+    return count;
+  }
+  // Enters and steps until the load has ended (finished or failed).
+  static bool EnterAndWait(const std::string& id, double seconds = 10) {
+    Loader()->EnterShowroom(id);
+    return StepUntil([] { return !Loader()->IsLoading(); }, seconds);
+  }
+  // Scenes other than the application's own (environments).
+  static std::vector<engine::Scene*> Environments() {
+    std::vector<engine::Scene*> out;
+    for (engine::Scene* s : engine::SceneManager::GetAllScenes())
+      if (s->name() != app::kMainSceneName && s->name() != Platform::PlatformManager::UISceneName) out.push_back(s);
+    return out;
+  }
+
+  static inline fs::path content;
+  static inline std::unique_ptr<devserver::DevServer> server;
+  fs::path folder;
+};
+
+}  // namespace showroomtest
