@@ -34,6 +34,7 @@ class ContentManager;
 class ImpostorManager;
 class NameTagManager;
 class StateManager;
+class CameraManager;
 
 namespace Base {
 
@@ -142,6 +143,10 @@ class P : public Client::C {
   static T* PlatformManager() {
     return Handle<T>(ptPromise<T>.Get());
   }
+  template <typename T = ::CameraManager>
+  static T* CameraManager() {
+    return Handle<T>(camPromise<T>.Get());
+  }
   template <typename T = ::UIManager>
   static T* UIManager() {
     return Handle<T>(uiPromise<T>.Get());
@@ -170,6 +175,8 @@ class P : public Client::C {
  private:
   template <typename T>
   static inline Base::InstancePromise<T> ptPromise;
+  template <typename T>
+  static inline Base::InstancePromise<T> camPromise;
   template <typename T>
   static inline Base::InstancePromise<T> uiPromise;
   template <typename T>

@@ -3,6 +3,6 @@
 // and the cameras, with the values an editor would set.
 
 namespace Kit::Interactions {
-// No interaction manager lives in the main scene yet; this is where they are created.
+// The camera manager with the showroom and configurator camera sets.
 void BuildInteractionScene();
 }  // namespace Kit::Interactions

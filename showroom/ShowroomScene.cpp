@@ -10,6 +10,7 @@
 #include "showroom/NameTagManager.h"
 #include "showroom/PlaceholderHull.h"
 #include "showroom/ShowroomManager.h"
+#include "showroom/TeleportManager.h"
 
 namespace {
 
@@ -67,4 +68,5 @@ void BuildShowroomScene() {
   auto* tags = showroom->AddComponent<NameTagManager>();
   tags->NameTagParent.Reset(tagRoot->transform());
   tags->yOffset = 0.5f;
+  showroom->AddComponent<TeleportManager>();
 }
