@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/Time.h"
+#include "platform/net/HttpDate.h"
 #include "platform/net/Url.h"
 #include "platform/storage/Storage.h"
 
@@ -28,9 +29,8 @@ float RetryAfterSeconds(const HTTP::Headers& headers) {
   long seconds = 0;
   auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seconds);
   if (ec == std::errc() && end == v.data() + v.size()) return std::min(60.0f, static_cast<float>(std::max(0L, seconds)));
-  std::tm tm{};
-  if (strptime(v.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &tm)) {
-    double delta = std::difftime(timegm(&tm), std::time(nullptr));
+  if (auto when = engine::ParseHttpDate(v)) {
+    double delta = std::difftime(*when, std::time(nullptr));
     return static_cast<float>(std::clamp(delta, 0.0, 60.0));
   }
   return -1;
@@ -109,14 +109,13 @@ EventManager::ValidationVerdict EventManager::CountDown(Controls& controls) {
 }
 
 void EventManager::ValidateEvent(ValidationVerdict verdict, Status status, const HTTP::Body& body,
-                                 const HTTP::Headers& headers, const SuccessfulRequest& success,
-                                 const FailedRequest& fail, std::function<void()> retry) {
+                                 const HTTP::Headers& headers, const Call& call, std::function<void()> retry) {
   switch (verdict) {
     case ValidationVerdict::Success:
-      if (success) success(body, headers);
+      if (call.success) call.success(body, headers);
       return;
     case ValidationVerdict::Error:
-      if (fail) fail(status);
+      if (call.fail) call.fail(status);
       return;
     case ValidationVerdict::Retry: {
       float wait = status == Status::TooManyRequests ? RetryAfterSeconds(headers) : -1;
@@ -135,43 +134,47 @@ engine::Routine EventManager::DelayedRetry(float seconds, std::function<void()> 
   retry();
 }
 
+EventManager::CallPtr EventManager::MakeCall(const std::string& apiPath, std::shared_ptr<Arguments> args,
+                                             std::shared_ptr<Controls> controls, SuccessfulRequest success,
+                                             FailedRequest fail, HTTP::RequestProgress progress) {
+  if (!args) args = Arguments::Default();
+  if (!controls) controls = Controls::Default();
+  return std::make_shared<const Call>(
+      Call{apiPath, std::move(args), std::move(controls), std::move(success), std::move(fail), std::move(progress)});
+}
+
 EventManager::CancleRequest EventManager::Get(const std::string& apiPath, std::shared_ptr<Arguments> args,
                                               std::shared_ptr<Controls> controls, SuccessfulRequest success,
                                               FailedRequest fail, HTTP::RequestProgress progress) {
-  return Api(engine::HttpMethod::Get, apiPath, std::move(args), std::move(controls), std::move(success), std::move(fail),
-             std::move(progress));
+  return QueueApi(engine::HttpMethod::Get, MakeCall(apiPath, std::move(args), std::move(controls), std::move(success),
+                                                    std::move(fail), std::move(progress)));
 }
 
 EventManager::CancleRequest EventManager::Post(const std::string& apiPath, std::shared_ptr<Arguments> args,
                                                std::shared_ptr<Controls> controls, SuccessfulRequest success,
                                                FailedRequest fail, HTTP::RequestProgress progress) {
-  return Api(engine::HttpMethod::Post, apiPath, std::move(args), std::move(controls), std::move(success), std::move(fail),
-             std::move(progress));
+  return QueueApi(engine::HttpMethod::Post, MakeCall(apiPath, std::move(args), std::move(controls), std::move(success),
+                                                     std::move(fail), std::move(progress)));
 }
 
-EventManager::CancleRequest EventManager::Api(engine::HttpMethod verb, const std::string& apiPath,
-                                              std::shared_ptr<Arguments> args, std::shared_ptr<Controls> controls,
-                                              SuccessfulRequest success, FailedRequest fail,
-                                              HTTP::RequestProgress progress) {
-  if (!args) args = Arguments::Default();
-  if (!controls) controls = Controls::Default();
+EventManager::CancleRequest EventManager::QueueApi(engine::HttpMethod verb, CallPtr call) {
   engine::Ref<EventManager> self(this);
-  auto send = [self, verb, apiPath, args, controls, success, fail, progress] {
+  auto send = [self, verb, call] {
     if (!self) return;
-    auto judge = [self, verb, apiPath, args, controls, success, fail, progress](
-                     const HTTP::Body& body, const HTTP::Headers& headers, Status status) {
+    auto judge = [self, verb, call](const HTTP::Body& body, const HTTP::Headers& headers, Status status) {
       if (!self) return;
       ValidationVerdict v = status == Status::TooManyRequests ? ValidationVerdict::Retry
                             : IsSuccess(status)                 ? ValidationVerdict::Success
-                                                                : CountDown(*controls);
-      self->ValidateEvent(v, status, body, headers, success, fail, [self, verb, apiPath, args, controls, success, fail, progress] {
-        if (self) self->Api(verb, apiPath, args, controls, success, fail, progress);
+                                                                : CountDown(*call->controls);
+      self->ValidateEvent(v, status, body, headers, *call, [self, verb, call] {
+        if (self) self->QueueApi(verb, call);
       });
     };
-    if (verb == engine::HttpMethod::Post) self->RequestManager()->POST(apiPath, args, controls, judge, progress);
-    else self->RequestManager()->GET(apiPath, args, controls, judge, progress);
+    auto* requests = self->RequestManager();
+    if (verb == engine::HttpMethod::Post) requests->POST(call->apiPath, call->args, call->controls, judge, call->progress);
+    else requests->GET(call->apiPath, call->args, call->controls, judge, call->progress);
   };
-  return RegisterEvent(send, controls);
+  return RegisterEvent(send, call->controls);
 }
 
 engine::Async<EventManager::CancleRequest> EventManager::Media(const std::string& apiPath, const std::string& id,
@@ -179,28 +182,28 @@ engine::Async<EventManager::CancleRequest> EventManager::Media(const std::string
                                                                std::shared_ptr<Controls> controls,
                                                                SuccessfulRequest success, FailedRequest fail,
                                                                HTTP::RequestProgress progress) {
-  if (!args) args = Arguments::Default();
-  if (!controls) controls = Controls::Default();
+  return QueueMedia(MakeCall(apiPath, std::move(args), std::move(controls), std::move(success), std::move(fail),
+                             std::move(progress)),
+                    id);
+}
+
+engine::Async<EventManager::CancleRequest> EventManager::QueueMedia(CallPtr call, std::string id) {
   engine::Async<CancleRequest> queued;
-  if (!StartRoutine(MediaRoutine(apiPath, id, args, controls, success, fail, progress, queued))) {
+  if (!StartRoutine(MediaRoutine(std::move(call), std::move(id), queued))) {
     queued.Reject("the request queue is inactive");
   }
   return queued;
 }
 
-engine::Routine EventManager::MediaRoutine(std::string apiPath, std::string id, std::shared_ptr<Arguments> args,
-                                           std::shared_ptr<Controls> controls, SuccessfulRequest success,
-                                           FailedRequest fail, HTTP::RequestProgress progress,
-                                           engine::Async<CancleRequest> queued) {
+engine::Routine EventManager::MediaRoutine(CallPtr call, std::string id, engine::Async<CancleRequest> queued) {
   auto sum = co_await CacheManager::GetCheckSum(id);
   std::string checksum = sum.ok() ? sum.value() : "0";
-  std::string path = FormatMediaPath(apiPath, id, checksum);
+  std::string path = FormatMediaPath(call->apiPath, id, checksum);
   engine::Ref<EventManager> self(this);
-  auto send = [self, path, apiPath, id, args, controls, success, fail, progress] {
+  auto send = [self, path, id, call] {
     if (!self) return;
-    self->RequestManager()->GET(path, args, controls,
-        [self, apiPath, id, args, controls, success, fail, progress](const HTTP::Body& body,
-                                                                      const HTTP::Headers& headers, Status status) {
+    self->RequestManager()->GET(path, call->args, call->controls,
+        [self, id, call](const HTTP::Body& body, const HTTP::Headers& headers, Status status) {
           if (!self) return;
           ValidationVerdict v;
           HTTP::Body served = body;
@@ -214,68 +217,69 @@ engine::Routine EventManager::MediaRoutine(std::string apiPath, std::string id, 
               served = std::move(*cached);
               v = ValidationVerdict::Success;
             } else {
-              v = CountDown(*controls);
+              v = CountDown(*call->controls);
             }
           } else if (IsSuccess(status)) {
             CacheManager::WriteCache(id, body);
             v = ValidationVerdict::Success;
           } else {
-            v = CountDown(*controls);
+            v = CountDown(*call->controls);
           }
-          self->ValidateEvent(v, status, served, headers, success, fail,
-                              [self, apiPath, id, args, controls, success, fail, progress] {
-                                if (self) self->Media(apiPath, id, args, controls, success, fail, progress);
-                              });
+          self->ValidateEvent(v, status, served, headers, *call, [self, id, call] {
+            if (self) self->QueueMedia(call, id);
+          });
         },
-        progress);
+        call->progress);
   };
-  queued.Resolve(RegisterEvent(send, controls));
+  queued.Resolve(RegisterEvent(send, call->controls));
 }
 
 EventManager::CancleRequest EventManager::AB(const std::string& apiPath, const std::string& id,
                                              std::shared_ptr<Arguments> args, std::shared_ptr<Controls> controls,
                                              SuccessfulABRequest success, FailedRequest fail,
                                              HTTP::RequestProgress progress) {
-  if (!args) args = Arguments::Default();
-  if (!controls) controls = Controls::Default();
+  SuccessfulRequest stored = [success = std::move(success)](const HTTP::Body&, const HTTP::Headers&) {
+    if (success) success();
+  };
+  return QueueBundle(MakeCall(apiPath, std::move(args), std::move(controls), std::move(stored), std::move(fail),
+                              std::move(progress)),
+                     id);
+}
+
+EventManager::CancleRequest EventManager::QueueBundle(CallPtr call, std::string id) {
   engine::Ref<EventManager> self(this);
   if (CacheManager::GetPath(id).empty()) {
     // The id names the bundle's file in the cache: one that would leave the folder is never sent.
     engine::Log::Error("[ND] refused to download the bundle \"" + id + "\": the id is not a plain file name");
-    engine::MainThread::Post([self, fail] {
+    engine::MainThread::Post([self, fail = call->fail] {
       if (self && fail) fail(Status::errorKyvo);
     });
     return [] {};
   }
-  auto send = [self, apiPath, id, args, controls, success, fail, progress] {
+  auto send = [self, id, call] {
     if (!self) return;
-    self->RequestManager()->AB(apiPath, id, CacheManager::Root(), args, controls,
-        [self, apiPath, id, args, controls, success, fail, progress](const HTTP::Body& body,
-                                                                      const HTTP::Headers& headers, Status status) {
+    self->RequestManager()->AB(call->apiPath, id, CacheManager::Root(), call->args, call->controls,
+        [self, id, call](const HTTP::Body& body, const HTTP::Headers& headers, Status status) {
           if (!self) return;
           ValidationVerdict v = status == Status::TooManyRequests                       ? ValidationVerdict::Retry
                                 : status == Status::NotModified || IsSuccess(status) ? ValidationVerdict::Success
-                                                                                       : CountDown(*controls);
+                                                                                       : CountDown(*call->controls);
           // Success means the bundle is a file at its id. A 304 for a copy that vanished since
           // its checksum was taken (or something else at that name) is a failed attempt, and the
           // retry asks for the whole bundle; a body that could not be stored ends as a transport
           // error before it gets here.
           if (v == ValidationVerdict::Success && !engine::Files::Size(CacheManager::GetPath(id))) {
-            for (auto& h : args->Header)
+            for (auto& h : call->args->Header)
               if (h.Key == "Asset-checksum") h.Value = "0";  // nothing cached any more
-            v = CountDown(*controls);
+            v = CountDown(*call->controls);
           }
-          SuccessfulRequest stored = [success](const HTTP::Body&, const HTTP::Headers&) {
-            if (success) success();
-          };
-          self->ValidateEvent(v, status, body, headers, stored, fail,
-                              [self, apiPath, id, args, controls, success, fail, progress] {
-                                if (self) self->AB(apiPath, id, args, controls, success, fail, progress);
-                              });
+          self->ValidateEvent(v, status, body, headers, *call, [self, id, call] {
+            if (self) self->QueueBundle(call, id);
+          });
         },
-        progress);
+        call->progress);
   };
-  return RegisterEvent(send, controls);
+  return RegisterEvent(send, call->controls);
 }
 
 }  // namespace Base::Networking

@@ -72,23 +72,30 @@ class EventManager : public engine::Component {
   void HandleQueue();
 
  private:
-  struct Outcome {
-    ValidationVerdict verdict;
-    HTTP::Body body;
+  // What one call carries through its queueing, its judging and its retries.
+  struct Call {
+    std::string apiPath;
+    std::shared_ptr<Arguments> args;
+    std::shared_ptr<Controls> controls;
+    SuccessfulRequest success;
+    FailedRequest fail;
+    HTTP::RequestProgress progress;
   };
+  using CallPtr = std::shared_ptr<const Call>;
+  static CallPtr MakeCall(const std::string& apiPath, std::shared_ptr<Arguments> args,
+                          std::shared_ptr<Controls> controls, SuccessfulRequest success, FailedRequest fail,
+                          HTTP::RequestProgress progress);
   CancleRequest RegisterEvent(std::function<void()> request, std::shared_ptr<Controls> controls);
   // GET and POST share their queueing and judging.
-  CancleRequest Api(engine::HttpMethod verb, const std::string& apiPath, std::shared_ptr<Arguments> args,
-                    std::shared_ptr<Controls> controls, SuccessfulRequest success, FailedRequest fail,
-                    HTTP::RequestProgress progress);
+  CancleRequest QueueApi(engine::HttpMethod verb, CallPtr call);
+  engine::Async<CancleRequest> QueueMedia(CallPtr call, std::string id);
+  CancleRequest QueueBundle(CallPtr call, std::string id);
   engine::Routine Pump();
-  engine::Routine MediaRoutine(std::string apiPath, std::string id, std::shared_ptr<Arguments> args,
-                               std::shared_ptr<Controls> controls, SuccessfulRequest success, FailedRequest fail,
-                               HTTP::RequestProgress progress, engine::Async<CancleRequest> queued);
+  engine::Routine MediaRoutine(CallPtr call, std::string id, engine::Async<CancleRequest> queued);
   engine::Routine DelayedRetry(float seconds, std::function<void()> retry);
   // Carries out a verdict; `retry` re-issues the same call.
   void ValidateEvent(ValidationVerdict verdict, Status status, const HTTP::Body& body, const HTTP::Headers& headers,
-                     const SuccessfulRequest& success, const FailedRequest& fail, std::function<void()> retry);
+                     const Call& call, std::function<void()> retry);
   static ValidationVerdict CountDown(Controls& controls);
 
   std::deque<std::shared_ptr<NetworkEvent>> eventQueue;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/net/HttpDate.h"
 #include "platform/net/Url.h"
 
 using namespace engine;
@@ -40,4 +41,19 @@ TEST(Url, ResolveRelativeReferences) {
     if (c.expected) EXPECT_EQ(got.value_or("<none>"), c.expected) << c.base << " + " << c.reference;
     else EXPECT_FALSE(got) << c.base << " + " << c.reference;
   }
+}
+
+TEST(HttpDate, ReadsTheFixedDateFormInUtc) {
+  struct Case {
+    const char* text;
+    std::optional<std::time_t> expected;
+  } cases[] = {
+      {"Sun, 06 Nov 1994 08:49:37 GMT", 784111777},
+      {"Thu, 01 Jan 1970 00:00:00 GMT", 0},
+      {"Fri, 25 Dec 2026 23:59:59 GMT", 1798243199},
+      {"120", std::nullopt},
+      {"06 Nov 1994 08:49:37", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseHttpDate(c.text), c.expected) << c.text;
 }
