@@ -58,46 +58,15 @@ bool Finite(const std::vector<double>& v) {
   return true;
 }
 
-// Translation, rotation and scale out of a column-major matrix.
-void Decompose(const std::vector<double>& m, Vector3& t, Quaternion& q, Vector3& s) {
-  t = {static_cast<float>(m[12]), static_cast<float>(m[13]), static_cast<float>(m[14])};
-  Vector3 c0{static_cast<float>(m[0]), static_cast<float>(m[1]), static_cast<float>(m[2])};
-  Vector3 c1{static_cast<float>(m[4]), static_cast<float>(m[5]), static_cast<float>(m[6])};
-  Vector3 c2{static_cast<float>(m[8]), static_cast<float>(m[9]), static_cast<float>(m[10])};
-  s = {c0.magnitude(), c1.magnitude(), c2.magnitude()};
-  if (Vector3::Dot(Vector3::Cross(c0, c1), c2) < 0) s.x = -s.x;
-  if (std::fabs(s.x) < 1e-12f || s.y < 1e-12f || s.z < 1e-12f) {
-    q = Quaternion::identity();
-    return;
-  }
-  c0 = c0 / s.x;
-  c1 = c1 / s.y;
-  c2 = c2 / s.z;
-  // Rotation matrix (rows r, columns c): r[row][col] = column col, component row.
-  const float r00 = c0.x, r10 = c0.y, r20 = c0.z, r01 = c1.x, r11 = c1.y, r21 = c1.z, r02 = c2.x, r12 = c2.y, r22 = c2.z;
-  const float trace = r00 + r11 + r22;
-  if (trace > 0) {
-    float k = std::sqrt(trace + 1.0f) * 2;
-    q = {(r21 - r12) / k, (r02 - r20) / k, (r10 - r01) / k, 0.25f * k};
-  } else if (r00 > r11 && r00 > r22) {
-    float k = std::sqrt(1.0f + r00 - r11 - r22) * 2;
-    q = {0.25f * k, (r01 + r10) / k, (r02 + r20) / k, (r21 - r12) / k};
-  } else if (r11 > r22) {
-    float k = std::sqrt(1.0f + r11 - r00 - r22) * 2;
-    q = {(r01 + r10) / k, 0.25f * k, (r12 + r21) / k, (r02 - r20) / k};
-  } else {
-    float k = std::sqrt(1.0f + r22 - r00 - r11) * 2;
-    q = {(r02 + r20) / k, (r12 + r21) / k, 0.25f * k, (r10 - r01) / k};
-  }
-}
-
 // The node's pose in the engine's frame: z mirrored once for position and rotation.
 void NodePose(const tinygltf::Node& n, Vector3& t, Quaternion& q, Vector3& s) {
   t = {};
   q = Quaternion::identity();
   s = Vector3::one();
   if (n.matrix.size() == 16 && Finite(n.matrix)) {
-    Decompose(n.matrix, t, q, s);
+    Matrix4x4 m;
+    for (int i = 0; i < 16; ++i) m.m[i / 4][i % 4] = static_cast<float>(n.matrix[static_cast<size_t>(i)]);
+    m.Decompose(t, q, s);
   } else {
     if (n.translation.size() == 3 && Finite(n.translation))
       t = {static_cast<float>(n.translation[0]), static_cast<float>(n.translation[1]), static_cast<float>(n.translation[2])};

@@ -290,6 +290,22 @@ Matrix4x4 Matrix4x4::transpose() const {
   return t;
 }
 
+void Matrix4x4::Decompose(Vector3& t, Quaternion& r, Vector3& s) const {
+  t = {m[3][0], m[3][1], m[3][2]};
+  Vector3 c0{m[0][0], m[0][1], m[0][2]}, c1{m[1][0], m[1][1], m[1][2]}, c2{m[2][0], m[2][1], m[2][2]};
+  s = {c0.magnitude(), c1.magnitude(), c2.magnitude()};
+  if (Vector3::Dot(Vector3::Cross(c0, c1), c2) < 0) s.x = -s.x;
+  if (std::fabs(s.x) < 1e-12f || s.y < 1e-12f || s.z < 1e-12f) {
+    r = Quaternion::identity();
+    return;
+  }
+  c0 = c0 / s.x;
+  c1 = c1 / s.y;
+  c2 = c2 / s.z;
+  const float rot[3][3] = {{c0.x, c1.x, c2.x}, {c0.y, c1.y, c2.y}, {c0.z, c1.z, c2.z}};
+  r = FromMatrix(rot);
+}
+
 Matrix4x4 Matrix4x4::inverse() const {
   const float* a = &m[0][0];
   float inv[16];

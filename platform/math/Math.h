@@ -243,6 +243,9 @@ struct Matrix4x4 {
   Vector3 MultiplyVector(Vector3 v) const;
   Matrix4x4 inverse() const;
   Matrix4x4 transpose() const;
+  // Translation, rotation and scale of an affine matrix: TRS(t, r, s) again. A mirrored frame shows
+  // as a negative x scale; a frame without extent on some axis gives the identity rotation.
+  void Decompose(Vector3& t, Quaternion& r, Vector3& s) const;
   float operator()(int row, int col) const { return m[col][row]; }
   float& operator()(int row, int col) { return m[col][row]; }
 };
