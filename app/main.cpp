@@ -110,7 +110,8 @@ int Run(const Options& opt, app::Script* script, Renderer& renderer) {
     if (script && !script->BeforeFrame(elapsed, frame)) break;
     engine::Player::Frame();
     ++frame;
-    // A window paces itself; a headless run keeps to 60 frames a second.
+    // A window paces itself (target frame rate, vertical sync or the display's refresh rate);
+    // a headless run keeps to 60 frames a second.
     if (!renderer.active()) {
       next += frameTime;
       auto now = clock::now();

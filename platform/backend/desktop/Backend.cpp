@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/backend/desktop/Display.h"
+#include "platform/backend/desktop/FramePacing.h"
 #include "platform/backend/desktop/Gpu.h"
 #include "platform/backend/desktop/Interface.h"
 #include "platform/backend/desktop/Overlay.h"
@@ -26,11 +27,6 @@ void* X11WindowOf(SDL_Window* window);
 
 namespace {
 Backend* gCurrent = nullptr;
-
-double Now() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 }  // namespace
 
 struct Backend::Window {
@@ -94,11 +90,14 @@ bool Backend::Init(const BackendOptions& options) {
   Camera::renderBackend = [] {
     if (gCurrent) gCurrent->Render();
   };
+  // Every windowed frame ends with the window's events and the wait for the next frame, whether
+  // or not a camera drew.
   endHook_ = Player::AddHook(FramePhase::FrameEnd, [] {
-    if (gCurrent) gCurrent->PumpEvents();
+    if (!gCurrent) return;
+    gCurrent->PumpEvents();
+    gCurrent->Pace();
   });
   UpdateScreen();
-  lastFrame_ = Now();
   return true;
 }
 
@@ -166,15 +165,16 @@ void Backend::PumpEvents() {
 }
 
 void Backend::Pace() {
-  // A frame-rate target the application asked for; otherwise presenting paces the window.
-  int target = QualitySettings::targetFrameRate;
-  if (target <= 0 && !window_) return;
-  if (target <= 0 && QualitySettings::vSyncCount > 0) return;
-  if (target <= 0) return;
-  double period = 1.0 / target;
-  double wait = lastFrame_ + period - Now();
-  if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-  lastFrame_ = Now();
+  if (!window_) return;  // offscreen frames are drawn as fast as they are asked for
+  pacer_.Wait(FramePeriod(QualitySettings::targetFrameRate, QualitySettings::vSyncCount, RefreshRate()));
+}
+
+double Backend::RefreshRate() const {
+  if (!window_) return 0;
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window_->window);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  return 0;
 }
 
 void Backend::PaintInterface() {
@@ -201,7 +201,6 @@ void Backend::FollowScreenResolution() {
 }
 
 bool Backend::Render() {
-  if (!offscreen()) Pace();
   FollowScreenResolution();
   PaintInterface();
   return scene_->RenderFrame(nullptr);

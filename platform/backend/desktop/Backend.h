@@ -8,6 +8,8 @@
 //   while (backend && !backend->quitRequested()) engine::Player::Frame();
 //   backend->Screenshot("frame.png");
 #include <memory>
+
+#include "platform/backend/desktop/FramePacing.h"
 #include <cstdint>
 #include <string>
 
@@ -58,6 +60,8 @@ class Backend {
   int height() const;
   // Offscreen: a new size; windowed: resizes the window.
   void Resize(int width, int height);
+  // The refresh rate of the window's display in hertz; 0 when unknown (and offscreen).
+  double RefreshRate() const;
 
   Gpu& gpu() { return *gpu_; }
   SceneRenderer& scene() { return *scene_; }
@@ -68,6 +72,8 @@ class Backend {
   Backend() = default;
   bool Init(const BackendOptions& options);
   void UpdateScreen();
+  // Waits for the next windowed frame: the target frame rate, else vertical sync, else the
+  // display's refresh rate.
   void Pace();
   void PaintInterface();
   void FollowScreenResolution();
@@ -82,7 +88,7 @@ class Backend {
   bool drawInterface_ = true;
   bool interfaceShown_ = false;
   int screenW_ = 0, screenH_ = 0;  // the screen size last reported to the engine
-  double lastFrame_ = 0;
+  FramePacer pacer_;
 };
 
 // Renders the engine's current scene once, offscreen at width x height, into a PNG. Uses the
