@@ -204,6 +204,7 @@ void ShowroomManager::SpawnStep(std::shared_ptr<Load> load) {
 void ShowroomManager::FinishStep(uint64_t generation) {
   if (!IsCurrent(generation)) return;
   loading_ = false;
+  hasStood_ = true;
   Stages::InitializeStage(Stage::OnMapEnter);
   isPromisingCar_ = false;
   if (LoadingScreenManager* loading = Loading()) loading->HideLoading();
@@ -216,8 +217,11 @@ void ShowroomManager::FailLoad(uint64_t generation) {
   loading_ = false;
   HideStopper();
   if (LoadingScreenManager* loading = Loading()) loading->HideLoading();
-  // Before any showroom stood, the start screen may try again.
-  if (!manifest_) isInShowroom_ = false;
+  // Before any showroom stood, nothing stands: the start screen may try again.
+  if (!hasStood_) {
+    isInShowroom_ = false;
+    manifest_.reset();
+  }
 }
 
 // ---- the car handler ----------------------------------------------------------------------------------

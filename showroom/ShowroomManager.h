@@ -32,7 +32,7 @@ class ShowroomManager : public engine::Component {
   // Seconds between entering and the teardown.
   static constexpr float kEnterDelay = 1.0f;
 
-  // The manifest most recently read; nullptr until the first.
+  // The manifest most recently read; nullptr until the first (and again after a first load failed).
   const ShowroomManifest* Manifest() const { return manifest_.get(); }
   // The id most recently entered (set at once, before its manifest arrives).
   const std::string& ShowroomID() const { return showroomID_; }
@@ -71,6 +71,7 @@ class ShowroomManager : public engine::Component {
   bool isInShowroom_ = false;
   bool isPromisingCar_ = false;
   bool loading_ = false;
+  bool hasStood_ = false;  // a load has finished once
   uint64_t generation_ = 0;
   double stopwatchStart_ = 0;
 };

@@ -35,7 +35,11 @@ class ShowroomFixture : public testing::Test {
   static void SetUpTestSuite() {
     const fs::path generated = bundletest::ContentFolder();
     content = FreshFolder("showroom-content");
-    for (const char* shared : {"bundles", "media"}) fs::create_directory_symlink(generated / shared, content / shared);
+    fs::create_directory_symlink(generated / "media", content / "media");
+    // Bundles one by one, so that a test may add broken ones beside them.
+    fs::create_directories(content / "bundles" / "common");
+    for (const auto& e : fs::directory_iterator(generated / "bundles" / "common"))
+      fs::create_symlink(e.path(), content / "bundles" / "common" / e.path().filename());
     for (const char* file : {"binder.json", "remote-config.json", "passcodes.json"})
       fs::copy_file(generated / file, content / file);
     fs::create_directories(content / "showrooms");
@@ -90,6 +94,29 @@ class ShowroomFixture : public testing::Test {
     WriteFile(content / "showrooms" / (id + ".json"), json);
   }
   static std::string DemoManifest(const std::string& id) { return ReadFile(content / "showrooms" / (id + ".json")); }
+  static void WriteBundle(const std::string& id, const std::string& bytes) {
+    WriteFile(content / "bundles" / "common" / (id + ".glb"), bytes);
+  }
+  // A binary glTF file holding only the given JSON document.
+  static std::string Glb(std::string json) {
+    while (json.size() % 4) json += ' ';
+    auto word = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    const auto total = static_cast<uint32_t>(12 + 8 + json.size());
+    return "glTF" + word(2) + word(total) + word(static_cast<uint32_t>(json.size())) + "JSON" + json;
+  }
+  // A manifest of one environment and the given objects (JSON texts of the "Objects" list).
+  static std::string Manifest(const std::string& environment, const std::vector<std::string>& objects = {}) {
+    std::string list;
+    for (const auto& o : objects) list += (list.empty() ? "" : ",") + o;
+    return R"({"Type": 1, "Envrionment": ")" + environment + R"(", "Objects": [)" + list + "]}";
+  }
+  // One car object; curtain empty for a car downloaded at once.
+  static std::string CarObject(const std::string& id, bool immediate, const std::string& curtain,
+                               const std::string& name = "Test car", float x = 0) {
+    return R"({"ID": ")" + id + R"(", "Orientation": {"Position": {"x": )" + std::to_string(x) +
+           R"(}}, "Metadata": {"ObjectType": 1}, "Components": [{"$type": "Client.Models.Objects.CarComponent, Vellmora.Client", "DownloadImidiate": )" +
+           (immediate ? "true" : "false") + R"(, "CurtainAssetID": ")" + curtain + R"(", "HumanName": ")" + name + R"("}]})";
+  }
 
   static ShowroomManager* Loader() { return Base::InstanceManifest::GetInstance<ShowroomManager>(); }
   static ContentManager* Content() { return Base::InstanceManifest::GetInstance<ContentManager>(); }
