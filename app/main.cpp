@@ -35,6 +35,7 @@ struct Options {
   bool headless = false;
   bool render = false;
   long frames = -1;
+  double frameTimeMs = 0;  // > 0: every frame advances the clock by exactly this much
   double quitAfter = -1;
   int width = 1080 / 2;
   int height = 1920 / 2;
@@ -98,7 +99,8 @@ bool OpenRenderer(const Options& opt, Renderer& r) {
 
 int Run(const Options& opt, app::Script* script, Renderer& renderer) {
   using clock = std::chrono::steady_clock;
-  const auto frameTime = std::chrono::microseconds(16667);
+  const bool fixedStep = opt.frameTimeMs > 0;
+  const auto frameTime = std::chrono::microseconds(fixedStep ? static_cast<long>(opt.frameTimeMs * 1000) : 16667);
   auto started = clock::now();
   auto next = started;
   long frame = 0;
@@ -107,11 +109,15 @@ int Run(const Options& opt, app::Script* script, Renderer& renderer) {
     if (opt.frames >= 0 && frame >= opt.frames) break;
     double elapsed = std::chrono::duration<double>(clock::now() - started).count();
     if (opt.quitAfter >= 0 && elapsed >= opt.quitAfter) break;
-    if (script && !script->BeforeFrame(elapsed, frame)) break;
-    engine::Player::Frame();
+    // With a fixed frame time the script runs on the frames' clock, so its gestures are sampled
+    // the same way at any frame rate.
+    const double scriptTime = fixedStep ? static_cast<double>(frame) * opt.frameTimeMs / 1000.0 : elapsed;
+    if (script && !script->BeforeFrame(scriptTime, frame)) break;
+    if (fixedStep) engine::Player::Step(static_cast<float>(opt.frameTimeMs / 1000.0));
+    else engine::Player::Frame();
     ++frame;
     // A window paces itself (target frame rate, vertical sync or the display's refresh rate);
-    // a headless run keeps to 60 frames a second.
+    // a headless run keeps to its frame rate (60 frames a second unless a frame time is given).
     if (!renderer.active()) {
       next += frameTime;
       auto now = clock::now();
@@ -135,6 +141,9 @@ int main(int argc, char** argv) {
   cli.add_flag("--render", opt.render, "With --headless: render offscreen (for screenshots)");
   cli.add_option("--frames", opt.frames, "End the run after this many frames");
   cli.add_option("--quit-after", opt.quitAfter, "End the run after this many seconds");
+  cli.add_option("--frame-time", opt.frameTimeMs,
+                 "Advance the clock by exactly this many milliseconds every frame (frames keep real-time pace)")
+      ->check(CLI::PositiveNumber);
   cli.add_option("--width", opt.width, "Window or offscreen width");
   cli.add_option("--height", opt.height, "Window or offscreen height");
   cli.add_option("--settings", opt.settingsFile, "Deployment settings file");

@@ -35,6 +35,18 @@ class ImpostorManager;
 class NameTagManager;
 class StateManager;
 class CameraManager;
+class InputManager;
+namespace Kit::StandardInput {
+class MouseRegister;
+}
+namespace Kit::Interactions {
+class InteractionManager;
+class SelectionManager;
+class StandardInteraction;
+}  // namespace Kit::Interactions
+namespace Kit::StandardCamera {
+class OrbitalCamera;
+}
 
 namespace Base {
 
@@ -171,6 +183,30 @@ class P : public Client::C {
   static T* StateManager() {
     return Handle<T>(stPromise<T>.Get());
   }
+  template <typename T = ::Kit::StandardInput::MouseRegister>
+  static T* MouseRegister() {
+    return Handle<T>(mousePromise<T>.Get());
+  }
+  template <typename T = ::Kit::Interactions::InteractionManager>
+  static T* InteractionManager() {
+    return Handle<T>(interactionPromise<T>.Get());
+  }
+  template <typename T = ::Kit::Interactions::SelectionManager>
+  static T* SelectionManager() {
+    return Handle<T>(selectionPromise<T>.Get());
+  }
+  template <typename T = ::Kit::Interactions::StandardInteraction>
+  static T* StandardInteraction() {
+    return Handle<T>(tapPromise<T>.Get());
+  }
+  template <typename T = ::Kit::StandardCamera::OrbitalCamera>
+  static T* OrbitalCamera() {
+    return Handle<T>(orbitPromise<T>.Get());
+  }
+  template <typename T = ::InputManager>
+  static T* InputManager() {
+    return Handle<T>(inputPromise<T>.Get());
+  }
 
  private:
   template <typename T>
@@ -189,5 +225,17 @@ class P : public Client::C {
   static inline Base::InstancePromise<T> tagPromise;
   template <typename T>
   static inline Base::InstancePromise<T> stPromise;
+  template <typename T>
+  static inline Base::InstancePromise<T> mousePromise;
+  template <typename T>
+  static inline Base::InstancePromise<T> interactionPromise;
+  template <typename T>
+  static inline Base::InstancePromise<T> selectionPromise;
+  template <typename T>
+  static inline Base::InstancePromise<T> tapPromise;
+  template <typename T>
+  static inline Base::InstancePromise<T> orbitPromise;
+  template <typename T>
+  static inline Base::InstancePromise<T> inputPromise;
 };
 }  // namespace Platform

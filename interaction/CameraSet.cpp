@@ -1,11 +1,14 @@
 #include "interaction/CameraSet.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "core/Hub.h"
 #include "core/InitManager.h"
 #include "core/Stage.h"
 #include "interaction/CameraSettings.h"
+#include "interaction/Interactable.h"
+#include "interaction/OrbitalCamera.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 
@@ -45,15 +48,45 @@ engine::Component* CameraManager::CurrentScreenshotter() const {
 }
 
 void CameraManager::SetFPSCamera(float x, float y, float h, engine::Vector3 pos) {
-  engine::Camera* cam = normalCamSet ? normalCamSet->Camera.get() : nullptr;
-  if (!cam) return;
+  auto* camera = fpsCamera.get();
+  if (!camera) return;
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(h) || !std::isfinite(pos.x) || !std::isfinite(pos.y) ||
       !std::isfinite(pos.z)) {
     engine::Log::Error("[CAM] a view with non-finite values is ignored");
     return;
   }
-  const engine::Vector3 direction = Kit::StandardCamera::CalculateCameraPos(x, y, 1, 1, 1).direction;
-  engine::Transform* t = cam->transform();
-  t->SetPosition(pos + engine::Vector3::up() * h);
-  t->SetRotation(engine::Quaternion::LookRotation(-direction));
+  camera->ForceCamera(pos, h, x, y);
+}
+
+void CameraManager::SetOffset(bool state) {
+  if (auto* camera = fpsCamera.get()) camera->SetLocalOffset(state ? offset : engine::Vector3::zero());
+}
+
+void CameraManager::Enter360() {
+  auto* camera = fpsCamera.get();
+  if (!camera || !camera->root) return;
+  // Entering again (another panorama) keeps the showroom feel saved the first time.
+  if (!in360_) {
+    auto [preset, limits] = camera->GetSettings();
+    oldSettings = preset;
+    oldSelSettings = limits->Clone();
+    in360_ = true;
+  }
+  camera->root->SetLocalEulerAngles(engine::Vector3::zero());
+  camera->ChangeCameraSettings(_360Settings.shared(), _360SelSettings);
+  camera->ForceCamera(camera->root->position(), 1.8f, std::numbers::pi_v<float>, std::numbers::pi_v<float>);
+}
+
+void CameraManager::Exit360() {
+  auto* camera = fpsCamera.get();
+  if (!camera) return;
+  in360_ = false;
+  Kit::Interactions::Selectable* car = CurrentCar ? CurrentCar() : nullptr;
+  if (car && camera->root) {
+    camera->root->SetPosition(car->transform()->position());
+    camera->ChangeCameraSettings(oldSettings, car->camSettings);
+  } else {
+    // No car to return to (deselected, or the showroom changed meanwhile): the saved limits.
+    camera->ChangeCameraSettings(oldSettings, oldSelSettings);
+  }
 }

@@ -3,13 +3,22 @@
 // source and the source of the interface's background-blurring images). Exactly one set is
 // current; only its camera renders. CameraManager keeps the current set and tells listeners
 // when it changes.
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "interaction/CameraSettings.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
+
+namespace Kit::StandardCamera {
+class OrbitalCamera;
+}
+namespace Kit::Interactions {
+class Selectable;
+}
 
 struct CameraSet {
   engine::Ref<engine::GameObject> Root;  // holds the camera and its companions
@@ -29,6 +38,17 @@ class CameraManager : public engine::Component {
 
   engine::Event<const std::shared_ptr<CameraSet>&> OnCameraSetChanged;
 
+  // The showroom camera, and what its special views need.
+  engine::Ref<Kit::StandardCamera::OrbitalCamera> fpsCamera;
+  Kit::StandardCamera::SharedSettings<Kit::StandardCamera::CameraSettings> _360Settings;
+  Kit::Interactions::SelectableCameraSettings _360SelSettings;
+  engine::Vector3 offset = engine::Vector3::zero();  // the side offset while a panel covers part of the view
+  // The showroom feel saved when the panorama view was entered.
+  std::shared_ptr<Kit::StandardCamera::CameraSettings> oldSettings;
+  Kit::Interactions::SelectableCameraSettings oldSelSettings;
+  // The selection state's current car (set by the selection state when it starts).
+  std::function<Kit::Interactions::Selectable*()> CurrentCar;
+
   // Registers with the service registry and makes the showroom set current at OnLateStart.
   void Awake() override;
 
@@ -42,10 +62,15 @@ class CameraManager : public engine::Component {
   engine::Camera* CurrentCamera() const;
   engine::Component* CurrentScreenshotter() const;
 
-  // Puts the showroom camera at a view: pivot `pos`, eye height `h` above it, horizontal angle `x`
-  // and vertical angle `y` (radians, from straight up) of the orbit's direction; the camera looks
-  // back along that direction.
+  // Puts the showroom camera's pivot at `pos` with horizontal angle `x` and vertical angle `y`
+  // (radians, from straight up); `h` is the view's height, which the orbit does not keep.
   void SetFPSCamera(float x, float y, float h, engine::Vector3 pos);
+  // Shifts the showroom camera sideways by `offset` (true) or back (false).
+  void SetOffset(bool state);
+  // The 360-degree panorama view: its own settings, and back to the showroom feel on leaving
+  // (around the current car when there is one, else where the camera is).
+  void Enter360();
+  void Exit360();
 
   void ReturnToFPS() { SetCurrentSet(normalCamSet); }
   void ExitASP() { SetCurrentSet(normalCamSet); }
@@ -54,4 +79,5 @@ class CameraManager : public engine::Component {
 
  private:
   std::shared_ptr<CameraSet> current_;
+  bool in360_ = false;  // the showroom feel is saved
 };

@@ -8,6 +8,7 @@
 #include "ui/Pools.h"
 #include "ui/StopperBuilder.h"
 #include "ui/UIManager.h"
+#include "ui/ViewCatcherBuilder.h"
 
 namespace ui {
 
@@ -21,6 +22,7 @@ void BuildMainUIScene(Scene&) {
   canvas->referenceResolution = {1080, 1920};
   canvas->matchWidthOrHeight = 0.5f;
   canvas->sortingOrder = 100;
+  BuildViewCatcher(canvasGo);
 
   RectTransform* safe = Stretched("SafeZone", canvasGo);
   safe->gameObject()->AddComponent<SafeZoneHandler>();

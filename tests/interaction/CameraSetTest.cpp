@@ -9,6 +9,7 @@
 #include "core/InitManager.h"
 #include "interaction/CameraSet.h"
 #include "interaction/InteractionScene.h"
+#include "interaction/OrbitalCamera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Player.h"
@@ -100,23 +101,26 @@ TEST_F(CameraSets, AMissingOrDestroyedSetIsRefusedAndTheCurrentOneKeepsRendering
   EXPECT_EQ(m->CurrentCamera(), spare->Camera.get());
 }
 
-TEST_F(CameraSets, AViewPutsTheShowroomCameraAtEyeHeightLookingBackAlongTheOrbit) {
+TEST_F(CameraSets, AViewPutsTheOrbitsPivotThereAndTheCameraLooksAlongItsHeading) {
   CameraManager* m = Build();
+  Player::Step();
   constexpr float pi = std::numbers::pi_v<float>;
   // Horizontal π is the view along world forward; a vertical angle under π/2 looks down.
   m->SetFPSCamera(pi, 1.45f, 1.7f, {0, 0, -9.5f});
+  Player::Step();
+  Transform* pivot = m->fpsCamera->root.get();
   Transform* t = m->normalCamSet->Camera->transform();
-  EXPECT_NEAR(t->position().y, 1.7f, 1e-5);
-  EXPECT_NEAR(t->position().z, -9.5f, 1e-5);
+  EXPECT_NEAR(pivot->position().z, -9.5f, 1e-5);
+  EXPECT_NEAR(m->fpsCamera->posY, 1.45f, 1e-5);
+  EXPECT_LT(t->position().z, -9.5f) << "the camera orbits behind the view's point";
   Vector3 f = t->forward();
   EXPECT_NEAR(f.x, 0, 1e-4);
   EXPECT_GT(f.z, 0.9f);
   EXPECT_LT(f.y, -0.05f);
-  // Straight down along the up axis and non-finite input both leave a usable camera.
-  m->SetFPSCamera(0, 0, 1, {0, 0, 0});
-  EXPECT_NEAR(t->forward().y, -1, 1e-4);
-  m->SetFPSCamera(std::numeric_limits<float>::quiet_NaN(), 1, 1, {0, 0, 0});
-  EXPECT_NEAR(t->forward().y, -1, 1e-4);
+  // Non-finite input leaves the camera where it is.
+  m->SetFPSCamera(std::numeric_limits<float>::quiet_NaN(), 1, 1, {5, 0, 5});
+  Player::Step();
+  EXPECT_NEAR(pivot->position().z, -9.5f, 1e-5);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/InitManager.h"
 #include "interaction/CameraSet.h"
 #include "interaction/InteractionScene.h"
+#include "interaction/OrbitalCamera.h"
 #include "interaction/OrientationReference.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -33,6 +34,7 @@ class EntranceViews : public ::testing::Test {
     Player::Step();
     Stages::InitializeStage(Client::Stage::OnLateStart);
     camera = Platform::P::CameraManager()->CurrentCamera()->transform();
+    pivot = Platform::P::CameraManager()->fpsCamera->root.get();
   }
   void TearDown() override {
     Player::Reset();
@@ -52,6 +54,7 @@ class EntranceViews : public ::testing::Test {
 
   TeleportManager* teleports = nullptr;
   Transform* camera = nullptr;
+  Transform* pivot = nullptr;  // the orbit's centre: the view's point
 };
 
 TEST_F(EntranceViews, AShowroomOpensAtItsDefaultViewOrAtThePromisedOneOnce) {
@@ -59,29 +62,30 @@ TEST_F(EntranceViews, AShowroomOpensAtItsDefaultViewOrAtThePromisedOneOnce) {
   View("Entrence_1", {4, 0, 2}, 90, 1.5f);
   Player::Step();
   Stages::InitializeStage(Client::Stage::OnMapEnter);
-  EXPECT_NEAR(camera->position().y, 1.7f, 1e-4);
-  EXPECT_NEAR(camera->position().z, -9.5f, 1e-4);
+  Player::Step();
+  EXPECT_NEAR(pivot->position().z, -9.5f, 1e-4);
   EXPECT_GT(camera->forward().z, 0.99f);
 
   teleports->viewPromise = "Entrence_1";
   Stages::InitializeStage(Client::Stage::OnMapEnter);
-  EXPECT_NEAR(camera->position().x, 4, 1e-4);
+  Player::Step();
+  EXPECT_NEAR(pivot->position().x, 4, 1e-4);
   EXPECT_GT(camera->forward().x, 0.99f);
   EXPECT_TRUE(teleports->viewPromise.empty());
   Stages::InitializeStage(Client::Stage::OnMapEnter);  // the promise was used up
-  EXPECT_NEAR(camera->position().z, -9.5f, 1e-4);
+  EXPECT_NEAR(pivot->position().z, -9.5f, 1e-4);
 }
 
 TEST_F(EntranceViews, AShowroomWithoutTheViewLeavesTheCameraWhereItIs) {
-  camera->SetPosition({1, 2, 3});
+  pivot->SetPosition({1, 2, 3});
   Stages::InitializeStage(Client::Stage::OnMapEnter);  // no views at all
   View("Entrence_1", {4, 0, 2}, 90, 1.5f);
   Player::Step();
   LogCapture log;
   Stages::InitializeStage(Client::Stage::OnMapEnter);  // other views, not the default one
   EXPECT_TRUE(log.Contains("[REF] can't find Entrence_0"));
-  EXPECT_NEAR(camera->position().x, 1, 1e-5);
-  EXPECT_NEAR(camera->position().z, 3, 1e-5);
+  EXPECT_NEAR(pivot->position().x, 1, 1e-5);
+  EXPECT_NEAR(pivot->position().z, 3, 1e-5);
 }
 
 }  // namespace

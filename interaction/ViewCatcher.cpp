@@ -1,0 +1,29 @@
+#include "interaction/ViewCatcher.h"
+
+#include "core/Hub.h"
+#include "interaction/MouseRegister.h"
+#include "interaction/OrbitalCamera.h"
+
+namespace Kit::StandardInput {
+
+void ViewCatcher::OnPointerEnter(engine::ui::PointerEventData&) {
+  if (leaving_) StopRoutine(leaving_);
+  leaving_ = {};
+  if (auto* reg = Platform::P::MouseRegister()) reg->SetValid();
+  if (auto* camera = Platform::P::OrbitalCamera()) camera->MouseEnter();
+}
+
+void ViewCatcher::OnPointerExit(engine::ui::PointerEventData&) {
+  if (auto* reg = Platform::P::MouseRegister()) reg->SetInvalid();
+  if (leaving_) StopRoutine(leaving_);
+  leaving_ = StartRoutine(LeaveLater());
+}
+
+engine::Routine ViewCatcher::LeaveLater() {
+  co_await engine::NextFrame{};
+  co_await engine::NextFrame{};
+  leaving_ = {};
+  if (auto* camera = Platform::P::OrbitalCamera()) camera->MouseExit();
+}
+
+}  // namespace Kit::StandardInput
