@@ -1,6 +1,6 @@
 #include "ui/ViewCatcherBuilder.h"
 
-#include "interaction/ViewCatcher.h"
+#include "ui/ViewCatcher.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 
@@ -14,7 +14,7 @@ void BuildViewCatcher(engine::GameObject* canvas) {
   // Invisible, but a raycast target: panels above it take the pointer, the rest reaches it.
   auto* image = go->AddComponent<engine::ui::Image>();
   image->SetColor({0, 0, 0, 0});
-  go->AddComponent<Kit::StandardInput::ViewCatcher>();
+  go->AddComponent<::ui::ViewCatcher>();
 }
 
 }  // namespace ui

@@ -16,7 +16,7 @@
 #include "interaction/OrbitalCamera.h"
 #include "interaction/SelectionManager.h"
 #include "interaction/StandardInteraction.h"
-#include "interaction/ViewCatcher.h"
+#include "ui/ViewCatcher.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Player.h"
@@ -50,7 +50,7 @@ class ShowroomTest : public ::testing::Test {
     table[Client::Stage::OnMapEnter].Reoccurring = true;
     table[Client::Stage::OnMapExit].Reoccurring = true;
     Stages::Initialize(std::move(table));
-    ui::EventSystem::Reset();  // (also links the event system's frame hook into this test)
+    engine::ui::EventSystem::Reset();  // (also links the event system's frame hook into this test)
     Screen::SetResolution(1600, 900, true);  // a desktop window
     Screen::dpi = 96;
 
@@ -64,15 +64,15 @@ class ShowroomTest : public ::testing::Test {
     camera = orbit->cam->gameObject()->GetComponent<Camera>();
 
     GameObject* canvasGo = GameObject::Create("Canvas");
-    canvasGo->AddComponent<ui::Canvas>();
+    canvasGo->AddComponent<engine::ui::Canvas>();
     GameObject* catcherGo = GameObject::Create("3D View", canvasGo);
-    ui::RectTransform::Of(catcherGo)->Stretch();
-    catcherGo->AddComponent<ui::Image>()->SetColor({0, 0, 0, 0});
-    catcherGo->AddComponent<Kit::StandardInput::ViewCatcher>();
+    engine::ui::RectTransform::Of(catcherGo)->Stretch();
+    catcherGo->AddComponent<engine::ui::Image>()->SetColor({0, 0, 0, 0});
+    catcherGo->AddComponent<::ui::ViewCatcher>();
     // A panel along the bottom edge: the pointer over it is not over the 3D view.
     GameObject* panelGo = GameObject::Create("Panel", canvasGo);
-    ui::RectTransform::Of(panelGo)->Set({0, 0}, {1, 0}, {0, 100}, {0, 200});
-    panelGo->AddComponent<ui::Image>();
+    engine::ui::RectTransform::Of(panelGo)->Set({0, 0}, {1, 0}, {0, 100}, {0, 200});
+    panelGo->AddComponent<engine::ui::Image>();
 
     floor = MakeBox("Floor", {0, -0.05f, 0}, {40, 0.1f, 40})->gameObject()->AddComponent<Floor>();
     carA = MakeSelectable("CarA", {-1.4f, 0.6f, 1.5f});

@@ -1,10 +1,10 @@
-#include "interaction/ViewCatcher.h"
+#include "ui/ViewCatcher.h"
 
 #include "core/Hub.h"
 #include "interaction/MouseRegister.h"
 #include "interaction/OrbitalCamera.h"
 
-namespace Kit::StandardInput {
+namespace ui {
 
 void ViewCatcher::OnPointerEnter(engine::ui::PointerEventData&) {
   if (leaving_) StopRoutine(leaving_);
@@ -26,4 +26,4 @@ engine::Routine ViewCatcher::LeaveLater() {
   if (auto* camera = Platform::P::OrbitalCamera()) camera->MouseExit();
 }
 
-}  // namespace Kit::StandardInput
+}  // namespace ui

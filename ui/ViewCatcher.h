@@ -6,7 +6,7 @@
 #include "platform/core/Routine.h"
 #include "platform/ui/EventSystem.h"
 
-namespace Kit::StandardInput {
+namespace ui {
 
 class ViewCatcher : public engine::Component,
                     public engine::ui::IPointerEnterHandler,
@@ -21,4 +21,4 @@ class ViewCatcher : public engine::Component,
   engine::RoutineHandle leaving_;
 };
 
-}  // namespace Kit::StandardInput
+}  // namespace ui
