@@ -1,15 +1,29 @@
 #pragma once
 // Benchmarks measured against a baseline in the same run. Register pairs with RATIO(name, baseline)
 // and call RunWithRatios from main(): after the usual report it prints one line per pair:
-//   ratio <name> / <baseline> = 1.23 (goal <= 2.00)
+//   ratio <name> / <baseline> = 1.23 (goal <= 2.00: met)
+// A goal whose benchmarks did not run (skipped, failed, filtered out) is reported as not met.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace benchratio {
+
+// "goal <= 2.00: met" or "... NOT met"; a value that was not measured (or is not a number) never
+// meets its goal.
+inline std::string Verdict(bool measured, double value, double goal, bool atMost, const char* unit = "") {
+  measured = measured && std::isfinite(value);
+  const bool met = measured && (atMost ? value <= goal : value >= goal);
+  char text[96];
+  std::snprintf(text, sizeof text, "goal %s %.2f%s: %s", atMost ? "<=" : ">=", goal, unit,
+                met ? "met" : measured ? "NOT met" : "NOT met, not measured");
+  return text;
+}
 
 struct Pair {
   std::string name, baseline;
@@ -27,39 +41,47 @@ inline bool Add(std::string name, std::string baseline, double goal = 0, bool at
   return true;
 }
 
+// Seconds per iteration of every benchmark that ran without error, by function name.
+using Times = std::map<std::string, double>;
+
 class Reporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs) {
       // In seconds, whatever unit each benchmark reports in.
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !r.error_occurred)
         times_[r.run_name.function_name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  const std::map<std::string, double>& times() const { return times_; }
+  const Times& times() const { return times_; }
 
  private:
-  std::map<std::string, double> times_;
+  Times times_;
 };
 
-// Returns 0 (always: a benchmark reports, it does not fail the run).
-inline int RunWithRatios(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+inline void PrintRatios(const Times& times) {
   for (const auto& p : Pairs()) {
-    auto a = reporter.times().find(p.name), b = reporter.times().find(p.baseline);
-    if (a == reporter.times().end() || b == reporter.times().end() || b->second <= 0) continue;
-    double ratio = a->second / b->second;
+    auto a = times.find(p.name), b = times.find(p.baseline);
+    const bool measured = a != times.end() && b != times.end() && b->second > 0;
+    const double ratio = measured ? a->second / b->second : 0;
     if (p.goal > 0) {
-      bool met = p.atMost ? ratio <= p.goal : ratio >= p.goal;
-      std::printf("ratio %s / %s = %.4g (goal %s %.2f: %s)\n", p.name.c_str(), p.baseline.c_str(), ratio,
-                  p.atMost ? "<=" : ">=", p.goal, met ? "met" : "NOT met");
-    } else {
+      std::printf("ratio %s / %s = %.4g (%s)\n", p.name.c_str(), p.baseline.c_str(), ratio,
+                  Verdict(measured, ratio, p.goal, p.atMost).c_str());
+    } else if (measured) {
       std::printf("ratio %s / %s = %.4g\n", p.name.c_str(), p.baseline.c_str(), ratio);
     }
   }
+}
+
+// Returns 0 (always: a benchmark reports, it does not fail the run). `more` prints lines of its
+// own from the same times after the ratios.
+inline int RunWithRatios(int argc, char** argv, const std::function<void(const Times&)>& more = {}) {
+  benchmark::Initialize(&argc, argv);
+  Reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintRatios(reporter.times());
+  if (more) more(reporter.times());
   benchmark::Shutdown();
   return 0;
 }

@@ -213,29 +213,12 @@ RATIO("BM_QueuedRequest", "BM_BareRequest");
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchratio::Reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto& t = reporter.times();
-  for (const auto& p : benchratio::Pairs()) {
-    auto a = t.find(p.name), b = t.find(p.baseline);
-    if (a == t.end() || b == t.end() || b->second <= 0) continue;
-    double ratio = a->second / b->second;
-    if (p.goal > 0) {
-      bool met = p.atMost ? ratio <= p.goal : ratio >= p.goal;
-      std::printf("ratio %s / %s = %.3f (goal %s %.2f: %s)\n", p.name.c_str(), p.baseline.c_str(), ratio,
-                  p.atMost ? "<=" : ">=", p.goal, met ? "met" : "NOT met");
-    } else {
-      std::printf("ratio %s / %s = %.3f\n", p.name.c_str(), p.baseline.c_str(), ratio);
-    }
-  }
-  auto q = t.find("BM_QueuedRequest"), b = t.find("BM_BareRequest");
-  if (q != t.end() && b != t.end()) {
-    // Times are in each benchmark's unit (microseconds here).
-    double added = (q->second - b->second) / 1000.0;
-    std::printf("added per request BM_QueuedRequest - BM_BareRequest = %.3f ms (goal < 1 ms: %s)\n", added,
-                added < 1.0 ? "met" : "NOT met");
-  }
-  benchmark::Shutdown();
-  return 0;
+  return benchratio::RunWithRatios(argc, argv, [](const benchratio::Times& t) {
+    auto q = t.find("BM_QueuedRequest"), b = t.find("BM_BareRequest");
+    const bool measured = q != t.end() && b != t.end();
+    // Times are in seconds; the goal is in milliseconds.
+    const double added = measured ? (q->second - b->second) * 1000.0 : 0;
+    std::printf("added per request BM_QueuedRequest - BM_BareRequest = %.3f ms (%s)\n", added,
+                benchratio::Verdict(measured, added, 1.0, true, " ms").c_str());
+  });
 }

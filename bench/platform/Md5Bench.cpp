@@ -10,8 +10,10 @@
 #include <random>
 #include <string>
 
-#include "bench/BenchFiles.h"
 #include <vector>
+
+#include "bench/BenchFiles.h"
+#include "bench/BenchRatio.h"
 
 #include "platform/storage/FileMd5.h"
 
@@ -70,7 +72,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs) {
       auto it = run.counters.find("bytes_per_second");
-      if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
+      if (it != run.counters.end() && run.run_type == Run::RT_Iteration && !run.error_occurred)
         rates[run.run_name.function_name] = it->second;
     }
   }
@@ -91,10 +93,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   ::unlink(FilePath().c_str());
   double ours = reporter.rates["BM_FileMd5"], theirs = reporter.rates["BM_OpensslMd5Command"];
-  if (ours > 0 && theirs > 0) {
-    std::printf("file MD5 throughput ratio (ours / openssl md5): %.3f  [goal >= 0.9]  (%.0f MB/s vs %.0f MB/s)\n",
-                ours / theirs, ours / 1e6, theirs / 1e6);
-  }
+  const bool measured = ours > 0 && theirs > 0;
+  const double ratio = measured ? ours / theirs : 0;
+  std::printf("file MD5 throughput ratio (ours / openssl md5): %.3f (%s)  (%.0f MB/s vs %.0f MB/s)\n", ratio,
+              benchratio::Verdict(measured, ratio, 0.9, false).c_str(), ours / 1e6, theirs / 1e6);
   benchmark::Shutdown();
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRatio.h"
 #include "platform/bundle/AssetBundle.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -151,8 +152,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs)
-      if (run.run_type == Run::RT_Iteration) {
-        seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        seconds[run.run_name.function_name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         auto it = run.counters.find("items_per_second");
         if (it != run.counters.end()) rates[run.run_name.function_name] = it->second;
       }
@@ -189,9 +190,11 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double ours = reporter.seconds["BM_BundleFileToObjects"], theirs = reporter.seconds["BM_TinygltfParse"];
-  if (ours > 0 && theirs > 0)
-    std::printf("bundle file to objects / tinygltf parse (%s, %ju bytes): %.2f  [goal <= 1.5]\n",
-                fs::path(LargestCar()).filename().c_str(), largest, ours / theirs);
+  const bool measured = ours > 0 && theirs > 0;
+  const double ratio = measured ? ours / theirs : 0;
+  std::printf("bundle file to objects / tinygltf parse (%s, %ju bytes): %.2f (%s)\n",
+              fs::path(LargestCar()).filename().c_str(), largest, ratio,
+              benchratio::Verdict(measured, ratio, 1.5, true).c_str());
   const double casts = reporter.rates["BM_RaycastTwentyCars"], brute = reporter.rates["BM_RaycastBruteForce"];
   if (casts > 0 && brute > 0)
     std::printf("ray casts per second against 20 cars: %.0f; %.1f times a loop over every triangle (%.0f/s)\n", casts,
