@@ -5,6 +5,12 @@ set(VELLMORA_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND VELLMORA_WARNINGS -Wno-restrict)
 endif()
+# With the sanitizers GCC 12 reports -Wmaybe-uninitialized falsely inside <regex> (the
+# std::function members of its automaton states); its instrumentation defeats the analysis the
+# warning relies on, so the sanitized build goes without that one warning.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND VELLMORA_SANITIZE)
+  list(APPEND VELLMORA_WARNINGS -Wno-maybe-uninitialized)
+endif()
 if(VELLMORA_WERROR)
   list(APPEND VELLMORA_WARNINGS -Werror)
 endif()
@@ -12,6 +18,14 @@ endif()
 if(VELLMORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+endif()
+
+# The fuzz build instruments every library for coverage, so libFuzzer sees the edges of the reader
+# code the targets call and not only those of the targets; the targets themselves link the fuzzer
+# with -fsanitize=fuzzer.
+if(VELLMORA_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_link_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # vellmora_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])

@@ -10,9 +10,13 @@
 #include "platform/core/Player.h"
 #include "platform/core/Scene.h"
 
+// The reader logs every refusal; at thousands of inputs a second that would be all the fuzzer does.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  engine::Log::SetConsole(false);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static engine::LogCapture quiet;  // keeps the log lines off the console
-  quiet.Clear();
   std::vector<uint8_t> bytes(data, data + size);
   engine::AssetBundle* bundle = engine::AssetBundle::LoadFromMemory(bytes, "fuzz.glb");
   if (bundle->mainAsset()) engine::Object::Instantiate(bundle->mainAsset());
