@@ -180,6 +180,10 @@ TEST_F(Interaction, OrientationOfAnEntranceMarkerFollowsItsFacing) {
   float h = 0, v = 0, height = 0;
   marker->GetOrientation(h, v, height);
   EXPECT_NEAR(h, -kPi / 2, 1e-4);
+  // Facing straight up it has no heading: the default view along world forward.
+  marker->transform()->SetEulerAngles({-90, 30, 0});
+  marker->GetOrientation(h, v, height);
+  EXPECT_FLOAT_EQ(h, kPi);
 }
 
 }  // namespace
