@@ -7,6 +7,7 @@
 #include "showroom/ContentManager.h"
 #include "showroom/Impostor.h"
 #include "showroom/ImpostorManager.h"
+#include "showroom/NameTagBuilder.h"
 #include "showroom/NameTagManager.h"
 #include "showroom/PlaceholderHull.h"
 #include "showroom/ShowroomManager.h"
@@ -67,6 +68,8 @@ void BuildShowroomScene() {
   impostors->impostorTemplate.Reset(BuildImpostorTemplate(templates->transform()));
   auto* tags = showroom->AddComponent<NameTagManager>();
   tags->NameTagParent.Reset(tagRoot->transform());
+  tags->TagTemplate.Reset(BuildNameTagTemplate(templates->transform()));
+  tags->MarkerTemplate.Reset(BuildNameTagMarker(templates->transform()));
   tags->yOffset = 0.5f;
   showroom->AddComponent<TeleportManager>();
 }
