@@ -153,8 +153,8 @@ TEST_F(ShowroomLoading, EveryObjectEndsItsSlotAndTheLoadCompletes) {
   EXPECT_EQ(Impostors()->Count(), 2);
   EXPECT_EQ(Impostors()->GetImpostor("car_toyota_corolla")->placeholderGfx->transform()->childCount(), 1);
   ASSERT_NE(Tags()->GetNametag("car_toyota_corolla"), nullptr);
-  EXPECT_EQ(Tags()->GetNametag("car_toyota_corolla")->GetComponent<Commons::Client::NameTag>()->Name,
-            "Couldn't get data");
+  ASSERT_TRUE(Tags()->GetNametag("car_toyota_corolla")->NameTag);
+  EXPECT_EQ(Tags()->GetNametag("car_toyota_corolla")->NameTag->Name, "Couldn't get data");
   EXPECT_EQ(Tags()->GetNametag("car_missing"), nullptr);
   EXPECT_TRUE(CoversGone());
 }
