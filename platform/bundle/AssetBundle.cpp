@@ -59,7 +59,7 @@ bool Finite(const std::vector<double>& v) {
 }
 
 // The node's pose in the engine's frame: z mirrored once for position and rotation.
-void NodePose(const tinygltf::Node& n, Vector3& t, Quaternion& q, Vector3& s) {
+void NodePose(const ParsedNode& n, Vector3& t, Quaternion& q, Vector3& s) {
   t = {};
   q = Quaternion::identity();
   s = Vector3::one();
@@ -82,13 +82,6 @@ void NodePose(const tinygltf::Node& n, Vector3& t, Quaternion& q, Vector3& s) {
   q = {-q.x, -q.y, q.z, q.w};
 }
 
-const tinygltf::Value* Member(const tinygltf::Value& v, const char* key) {
-  if (!v.IsObject()) return nullptr;
-  const auto& obj = v.Get<tinygltf::Value::Object>();
-  auto it = obj.find(key);
-  return it == obj.end() ? nullptr : &it->second;
-}
-
 Color ColorOf(const std::vector<double>& v, Color fallback) {
   if (!Finite(v)) return fallback;
   if (v.size() >= 4) return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]), static_cast<float>(v[3])};
@@ -96,9 +89,9 @@ Color ColorOf(const std::vector<double>& v, Color fallback) {
   return fallback;
 }
 
-float NumberOf(const tinygltf::Value* v, float fallback) {
+float NumberOf(const BundleValue* v, float fallback) {
   if (!v || !v->IsNumber()) return fallback;
-  double d = v->GetNumberAsDouble();
+  double d = v->number;
   return std::isfinite(d) ? static_cast<float>(d) : fallback;
 }
 
@@ -119,37 +112,37 @@ struct NodeBuild {
   std::vector<Ref<GameObject>> liveObjects;
 
   std::shared_ptr<Texture2D> TextureOf(int textureIndex) const {
-    const auto& m = parsed.model;
-    if (textureIndex < 0 || static_cast<size_t>(textureIndex) >= m.textures.size()) return nullptr;
-    int source = m.textures[static_cast<size_t>(textureIndex)].source;
+    const auto& textures = parsed.textures;
+    if (textureIndex < 0 || static_cast<size_t>(textureIndex) >= textures.size()) return nullptr;
+    int source = textures[static_cast<size_t>(textureIndex)].source;
     if (source < 0 || static_cast<size_t>(source) >= images.size()) return nullptr;
     return images[static_cast<size_t>(source)];
   }
 
   // JSON extras as field values; {"node": i}, {"material": i}, {"mesh": i} and {"texture": i}
   // become references into this build.
-  FieldValue ToField(const tinygltf::Value& v, int depth) {
+  FieldValue ToField(const BundleValue& v, int depth) {
     if (depth > 64) return {};
-    switch (v.Type()) {
-      case tinygltf::BOOL_TYPE:
-        return FieldValue::Bool(v.Get<bool>());
-      case tinygltf::INT_TYPE:
-      case tinygltf::REAL_TYPE: {
-        double d = v.GetNumberAsDouble();
+    switch (v.kind) {
+      case BundleValue::Kind::Bool:
+        return FieldValue::Bool(v.boolean);
+      case BundleValue::Kind::Int:
+      case BundleValue::Kind::Real: {
+        double d = v.number;
         return FieldValue::Number(std::isfinite(d) ? d : 0.0);
       }
-      case tinygltf::STRING_TYPE:
-        return FieldValue::String(v.Get<std::string>());
-      case tinygltf::ARRAY_TYPE: {
+      case BundleValue::Kind::String:
+        return FieldValue::String(v.text);
+      case BundleValue::Kind::Array: {
         FieldValue list = FieldValue::List();
-        for (const auto& item : v.Get<tinygltf::Value::Array>()) list.list.push_back(ToField(item, depth + 1));
+        for (const auto& item : v.items) list.list.push_back(ToField(item, depth + 1));
         return list;
       }
-      case tinygltf::OBJECT_TYPE: {
-        const auto& obj = v.Get<tinygltf::Value::Object>();
+      case BundleValue::Kind::Object: {
+        const auto& obj = v.members;
         if (obj.size() == 1 && obj.begin()->second.IsNumber()) {
           const std::string& key = obj.begin()->first;
-          const double d = obj.begin()->second.GetNumberAsDouble();
+          const double d = obj.begin()->second.number;
           const long index = std::isfinite(d) && d >= 0 && d < 1e9 ? static_cast<long>(d) : -1;
           if (key == "node") {
             if (index >= 0 && static_cast<size_t>(index) < objects.size() && objects[static_cast<size_t>(index)])
@@ -184,7 +177,7 @@ struct NodeBuild {
 
   // Creates the objects of the node trees under `parent` (depth first, children in order).
   void CreateTrees(const std::vector<int>& roots, Transform* parent) {
-    const auto& nodes = parsed.model.nodes;
+    const auto& nodes = parsed.nodes;
     objects.assign(nodes.size(), nullptr);
     std::vector<bool> seen(nodes.size(), false);
     struct Item {
@@ -216,7 +209,7 @@ struct NodeBuild {
   }
 
   GameObject* CreateNode(size_t index, Transform* parent) {
-    const tinygltf::Node& n = parsed.model.nodes[index];
+    const ParsedNode& n = parsed.nodes[index];
     GameObject* go = GameObject::Create(n.name.empty() ? "Node" + std::to_string(index) : n.name, parent);
     liveObjects.emplace_back(go);
     Vector3 t, s;
@@ -226,12 +219,12 @@ struct NodeBuild {
     tr->SetLocalPosition(t);
     tr->SetLocalRotation(q);
     tr->SetLocalScale(s);
-    if (const tinygltf::Value* layer = Member(n.extras, "layer"); layer && layer->IsNumber()) {
-      int l = layer->GetNumberAsInt();
+    if (const BundleValue* layer = n.extras.Member("layer"); layer && layer->IsNumber()) {
+      int l = layer->AsInt();
       if (l >= 0 && l < 32) go->layer = l;
     }
-    if (const tinygltf::Value* tag = Member(n.extras, "tag"); tag && tag->IsString()) go->tag = tag->Get<std::string>();
-    if (const tinygltf::Value* active = Member(n.extras, "active"); active && active->IsBool() && !active->Get<bool>())
+    if (const BundleValue* tag = n.extras.Member("tag"); tag && tag->IsString()) go->tag = tag->text;
+    if (const BundleValue* active = n.extras.Member("active"); active && active->IsBool() && !active->boolean)
       go->SetActive(false);
 
     if (n.mesh >= 0 && static_cast<size_t>(n.mesh) < meshes.size()) {
@@ -245,12 +238,11 @@ struct NodeBuild {
       renderer->SetSharedMaterials(std::move(slots));
     }
 
-    auto ext = n.extensions.find("KHR_lights_punctual");
-    if (ext != n.extensions.end()) {
-      const tinygltf::Value* li = Member(ext->second, "light");
-      const auto& lights = parsed.model.lights;
-      if (li && li->IsNumber() && li->GetNumberAsInt() >= 0 && static_cast<size_t>(li->GetNumberAsInt()) < lights.size()) {
-        const tinygltf::Light& src = lights[static_cast<size_t>(li->GetNumberAsInt())];
+    if (const BundleValue* ext = n.extensions.Member("KHR_lights_punctual")) {
+      const BundleValue* li = ext->Member("light");
+      const auto& lights = parsed.lights;
+      if (li && li->IsNumber() && li->AsInt() >= 0 && static_cast<size_t>(li->AsInt()) < lights.size()) {
+        const ParsedLight& src = lights[static_cast<size_t>(li->AsInt())];
         auto* light = go->AddComponent<Light>();
         light->type = src.type == "directional" ? LightType::Directional : src.type == "spot" ? LightType::Spot : LightType::Point;
         light->color = ColorOf(src.color, Color::white());
@@ -259,8 +251,8 @@ struct NodeBuild {
         light->range = std::isfinite(src.range) && src.range > 0 ? static_cast<float>(src.range) : 0.0f;
         if (light->type == LightType::Spot) {
           // glTF cones are half angles in radians; spot angles are full cones in degrees.
-          light->spotAngle = static_cast<float>(2.0 * src.spot.outerConeAngle) * Mathf::Rad2Deg;
-          light->innerSpotAngle = static_cast<float>(2.0 * src.spot.innerConeAngle) * Mathf::Rad2Deg;
+          light->spotAngle = static_cast<float>(2.0 * src.outerConeAngle) * Mathf::Rad2Deg;
+          light->innerSpotAngle = static_cast<float>(2.0 * src.innerConeAngle) * Mathf::Rad2Deg;
         }
       }
     }
@@ -271,30 +263,30 @@ struct NodeBuild {
   void AttachComponents() {
     struct Pending {
       Ref<Component> component;
-      const tinygltf::Value* item;
+      const BundleValue* item;
     };
     std::vector<Pending> pending;
-    const auto& nodes = parsed.model.nodes;
+    const auto& nodes = parsed.nodes;
     for (size_t i = 0; i < objects.size(); ++i) {
       GameObject* go = objects[i];
       if (!go) continue;
-      const tinygltf::Value* list = Member(nodes[i].extras, "components");
+      const BundleValue* list = nodes[i].extras.Member("components");
       if (!list || !list->IsArray()) continue;
-      for (const auto& item : list->Get<tinygltf::Value::Array>()) {
-        const tinygltf::Value* type = Member(item, "type");
+      for (const auto& item : list->items) {
+        const BundleValue* type = item.Member("type");
         if (!type || !type->IsString()) {
           Log::Warning("AssetBundle " + bundle.bundleName() + ": a component on '" + go->name + "' has no type and was skipped");
           continue;
         }
-        const std::string& typeName = type->Get<std::string>();
+        const std::string& typeName = type->text;
         std::unique_ptr<Component> made = typeName == "Transform" ? nullptr : ComponentRegistry::Create(typeName);
         if (!made) {
           Log::Warning("AssetBundle " + bundle.bundleName() + ": unknown component type '" + typeName + "' on '" + go->name +
                        "' was skipped");
           continue;
         }
-        const tinygltf::Value* enabled = Member(item, "enabled");
-        if (enabled && enabled->IsBool()) made->SetEnabled(enabled->Get<bool>());
+        const BundleValue* enabled = item.Member("enabled");
+        if (enabled && enabled->IsBool()) made->SetEnabled(enabled->boolean);
         Component* c = go->AddComponent(std::move(made));
         pending.push_back({Ref<Component>(c), &item});
       }
@@ -310,43 +302,40 @@ struct NodeBuild {
   }
 };
 
-std::shared_ptr<Material> MakeMaterial(const tinygltf::Material& src, size_t index,
+std::shared_ptr<Material> MakeMaterial(const ParsedMaterial& src, size_t index,
                                        const std::function<std::shared_ptr<Texture2D>(int)>& texture) {
   std::string shader = Shaders::kStandard;
-  if (const tinygltf::Value* s = Member(src.extras, "shader"); s && s->IsString()) {
-    const std::string& name = s->Get<std::string>();
+  if (const BundleValue* s = src.extras.Member("shader"); s && s->IsString()) {
+    const std::string& name = s->text;
     if (name == Shaders::kCarPaint || name == Shaders::kGlass || name == Shaders::kUnlit || name == Shaders::kStandard)
       shader = name;
     else
       Log::Warning("Material '" + src.name + "' asks for the unknown shader '" + name + "'; the standard shader is used");
   }
-  if (src.extensions.count("KHR_materials_unlit")) shader = Shaders::kUnlit;
+  if (src.extensions.Member("KHR_materials_unlit")) shader = Shaders::kUnlit;
   auto m = std::make_shared<Material>(shader);
   m->name = src.name.empty() ? "Material" + std::to_string(index) : src.name;
-  const auto& pbr = src.pbrMetallicRoughness;
-  m->SetColor(MaterialProps::kColor, ColorOf(pbr.baseColorFactor, Color::white()));
-  if (auto t = texture(pbr.baseColorTexture.index)) m->SetTexture(MaterialProps::kMainTex, t);
-  m->SetFloat(MaterialProps::kMetallic, std::isfinite(pbr.metallicFactor) ? static_cast<float>(pbr.metallicFactor) : 1.0f);
-  m->SetFloat(MaterialProps::kRoughness, std::isfinite(pbr.roughnessFactor) ? static_cast<float>(pbr.roughnessFactor) : 1.0f);
-  if (auto t = texture(pbr.metallicRoughnessTexture.index)) m->SetTexture(MaterialProps::kMetallicRoughnessMap, t);
-  if (auto t = texture(src.normalTexture.index)) {
+  m->SetColor(MaterialProps::kColor, ColorOf(src.baseColorFactor, Color::white()));
+  if (auto t = texture(src.baseColorTexture)) m->SetTexture(MaterialProps::kMainTex, t);
+  m->SetFloat(MaterialProps::kMetallic, std::isfinite(src.metallicFactor) ? static_cast<float>(src.metallicFactor) : 1.0f);
+  m->SetFloat(MaterialProps::kRoughness, std::isfinite(src.roughnessFactor) ? static_cast<float>(src.roughnessFactor) : 1.0f);
+  if (auto t = texture(src.metallicRoughnessTexture)) m->SetTexture(MaterialProps::kMetallicRoughnessMap, t);
+  if (auto t = texture(src.normalTexture)) {
     m->SetTexture(MaterialProps::kNormalMap, t);
-    m->SetFloat(MaterialProps::kNormalScale, std::isfinite(src.normalTexture.scale) ? static_cast<float>(src.normalTexture.scale) : 1.0f);
+    m->SetFloat(MaterialProps::kNormalScale, std::isfinite(src.normalScale) ? static_cast<float>(src.normalScale) : 1.0f);
   }
-  if (auto t = texture(src.occlusionTexture.index)) m->SetTexture(MaterialProps::kOcclusionMap, t);
+  if (auto t = texture(src.occlusionTexture)) m->SetTexture(MaterialProps::kOcclusionMap, t);
   Color emissive = ColorOf(src.emissiveFactor, Color::black());
-  auto strength = src.extensions.find("KHR_materials_emissive_strength");
-  if (strength != src.extensions.end()) {
-    float k = NumberOf(Member(strength->second, "emissiveStrength"), 1.0f);
+  if (const BundleValue* strength = src.extensions.Member("KHR_materials_emissive_strength")) {
+    float k = NumberOf(strength->Member("emissiveStrength"), 1.0f);
     emissive = {emissive.r * k, emissive.g * k, emissive.b * k, 1.0f};
   }
   emissive.a = 1.0f;
   m->SetColor(MaterialProps::kEmissionColor, emissive);
-  if (auto t = texture(src.emissiveTexture.index)) m->SetTexture(MaterialProps::kEmissionMap, t);
-  auto cc = src.extensions.find("KHR_materials_clearcoat");
-  if (cc != src.extensions.end()) {
-    m->SetFloat(MaterialProps::kClearCoat, NumberOf(Member(cc->second, "clearcoatFactor"), 0.0f));
-    m->SetFloat(MaterialProps::kClearCoatRoughness, NumberOf(Member(cc->second, "clearcoatRoughnessFactor"), 0.0f));
+  if (auto t = texture(src.emissiveTexture)) m->SetTexture(MaterialProps::kEmissionMap, t);
+  if (const BundleValue* cc = src.extensions.Member("KHR_materials_clearcoat")) {
+    m->SetFloat(MaterialProps::kClearCoat, NumberOf(cc->Member("clearcoatFactor"), 0.0f));
+    m->SetFloat(MaterialProps::kClearCoatRoughness, NumberOf(cc->Member("clearcoatRoughnessFactor"), 0.0f));
   } else if (shader == Shaders::kCarPaint) {
     m->SetFloat(MaterialProps::kClearCoat, 1.0f);
     m->SetFloat(MaterialProps::kClearCoatRoughness, 0.03f);
@@ -390,50 +379,45 @@ void AssetBundle::BuildFrom(const std::shared_ptr<ParsedBundle>& parsed) {
     return;
   }
   for (const auto& w : parsed->warnings) Log::Warning("AssetBundle " + bundleName_ + ": " + w);
-  const tinygltf::Model& m = parsed->model;
 
   // Textures, one per image; sampling from the first texture that uses it.
   std::vector<bool> linear(parsed->images.size(), false);
   auto markLinear = [&](int textureIndex) {
-    if (textureIndex < 0 || static_cast<size_t>(textureIndex) >= m.textures.size()) return;
-    int src = m.textures[static_cast<size_t>(textureIndex)].source;
+    if (textureIndex < 0 || static_cast<size_t>(textureIndex) >= parsed->textures.size()) return;
+    int src = parsed->textures[static_cast<size_t>(textureIndex)].source;
     if (src >= 0 && static_cast<size_t>(src) < linear.size()) linear[static_cast<size_t>(src)] = true;
   };
-  for (const auto& mat : m.materials) {
-    markLinear(mat.normalTexture.index);
-    markLinear(mat.occlusionTexture.index);
-    markLinear(mat.pbrMetallicRoughness.metallicRoughnessTexture.index);
+  for (const auto& mat : parsed->materials) {
+    markLinear(mat.normalTexture);
+    markLinear(mat.occlusionTexture);
+    markLinear(mat.metallicRoughnessTexture);
   }
   textures_.resize(parsed->images.size());
   for (size_t i = 0; i < parsed->images.size(); ++i) {
     ParsedImage& img = parsed->images[i];
     auto t = std::make_shared<Texture2D>();
-    t->name = m.images[i].name.empty() ? "Texture" + std::to_string(i) : m.images[i].name;
+    t->name = img.name.empty() ? "Texture" + std::to_string(i) : img.name;
     if (img.ok) t->SetPixelData(img.width, img.height, std::move(img.rgba));
     t->sRGB = !linear[i];
     textures_[i] = t;
   }
-  for (const auto& tex : m.textures) {
+  for (const auto& tex : parsed->textures) {
     if (tex.source < 0 || static_cast<size_t>(tex.source) >= textures_.size()) continue;
-    if (tex.sampler < 0 || static_cast<size_t>(tex.sampler) >= m.samplers.size()) continue;
-    const tinygltf::Sampler& s = m.samplers[static_cast<size_t>(tex.sampler)];
+    if (tex.sampler < 0 || static_cast<size_t>(tex.sampler) >= parsed->samplers.size()) continue;
+    const ParsedSampler& s = parsed->samplers[static_cast<size_t>(tex.sampler)];
     Texture2D& t = *textures_[static_cast<size_t>(tex.source)];
-    t.wrapMode = s.wrapS == TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE ? TextureWrapMode::Clamp
-                 : s.wrapS == TINYGLTF_TEXTURE_WRAP_MIRRORED_REPEAT ? TextureWrapMode::Mirror
-                                                                     : TextureWrapMode::Repeat;
-    t.filterMode = s.magFilter == TINYGLTF_TEXTURE_FILTER_NEAREST ? FilterMode::Point
-                   : s.minFilter == TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR ? FilterMode::Trilinear
-                                                                                 : FilterMode::Bilinear;
-    t.SetMipmaps(s.minFilter == -1 || s.minFilter >= TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_NEAREST);
+    t.wrapMode = s.wrapMode;
+    t.filterMode = s.filterMode;
+    t.SetMipmaps(s.mipmaps);
   }
   auto textureOf = [&](int textureIndex) -> std::shared_ptr<Texture2D> {
-    if (textureIndex < 0 || static_cast<size_t>(textureIndex) >= m.textures.size()) return nullptr;
-    int src = m.textures[static_cast<size_t>(textureIndex)].source;
+    if (textureIndex < 0 || static_cast<size_t>(textureIndex) >= parsed->textures.size()) return nullptr;
+    int src = parsed->textures[static_cast<size_t>(textureIndex)].source;
     return src >= 0 && static_cast<size_t>(src) < textures_.size() ? textures_[static_cast<size_t>(src)] : nullptr;
   };
 
   // Every material, also those no mesh uses (paint jobs refer to them).
-  for (size_t i = 0; i < m.materials.size(); ++i) materials_.push_back(MakeMaterial(m.materials[i], i, textureOf));
+  for (size_t i = 0; i < parsed->materials.size(); ++i) materials_.push_back(MakeMaterial(parsed->materials[i], i, textureOf));
   defaultMaterial_ = std::make_shared<Material>(Shaders::kStandard);
   defaultMaterial_->name = "Default-Material";
 

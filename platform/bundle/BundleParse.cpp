@@ -1,5 +1,8 @@
 #include "platform/bundle/BundleParse.h"
 
+#include <tiny_gltf.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -314,12 +317,108 @@ void ParseMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, size_t meshI
   if (!allTangents) out.tangents.clear();
 }
 
+// Extras and extension values, moved out of the glTF reader's tree. Deeper nesting than any
+// component's fields reads as null.
+BundleValue ToValue(tinygltf::Value& v, int depth = 0) {
+  BundleValue out;
+  if (depth > 66) return out;
+  switch (v.Type()) {
+    case tinygltf::BOOL_TYPE:
+      out.kind = BundleValue::Kind::Bool;
+      out.boolean = v.Get<bool>();
+      break;
+    case tinygltf::INT_TYPE:
+      out.kind = BundleValue::Kind::Int;
+      out.number = v.GetNumberAsDouble();
+      break;
+    case tinygltf::REAL_TYPE:
+      out.kind = BundleValue::Kind::Real;
+      out.number = v.GetNumberAsDouble();
+      break;
+    case tinygltf::STRING_TYPE:
+      out.kind = BundleValue::Kind::String;
+      out.text = std::move(v.Get<std::string>());
+      break;
+    case tinygltf::ARRAY_TYPE:
+      out.kind = BundleValue::Kind::Array;
+      out.items.reserve(v.Get<tinygltf::Value::Array>().size());
+      for (auto& item : v.Get<tinygltf::Value::Array>()) out.items.push_back(ToValue(item, depth + 1));
+      break;
+    case tinygltf::OBJECT_TYPE:
+      out.kind = BundleValue::Kind::Object;
+      out.members.reserve(v.Get<tinygltf::Value::Object>().size());
+      for (auto& [key, item] : v.Get<tinygltf::Value::Object>()) out.members.emplace_back(key, ToValue(item, depth + 1));
+      break;
+    default:
+      break;
+  }
+  return out;
+}
+
+BundleValue ToValue(tinygltf::ExtensionMap& extensions) {
+  BundleValue out;
+  out.kind = BundleValue::Kind::Object;
+  for (auto& [name, value] : extensions) out.members.emplace_back(name, ToValue(value, 1));
+  return out;
+}
+
+ParsedNode ToNode(tinygltf::Node& n) {
+  return {std::move(n.name),        std::move(n.matrix),   std::move(n.translation), std::move(n.rotation),
+          std::move(n.scale),       n.mesh,                std::move(n.children),    ToValue(n.extras),
+          ToValue(n.extensions)};
+}
+
+ParsedLight ToLight(const tinygltf::Light& l) {
+  return {l.type, l.color, l.intensity, l.range, l.spot.innerConeAngle, l.spot.outerConeAngle};
+}
+
+ParsedMaterial ToMaterial(tinygltf::Material& m) {
+  ParsedMaterial out;
+  out.name = std::move(m.name);
+  out.extras = ToValue(m.extras);
+  out.extensions = ToValue(m.extensions);
+  const auto& pbr = m.pbrMetallicRoughness;
+  out.baseColorFactor = pbr.baseColorFactor;
+  out.baseColorTexture = pbr.baseColorTexture.index;
+  out.metallicFactor = pbr.metallicFactor;
+  out.roughnessFactor = pbr.roughnessFactor;
+  out.metallicRoughnessTexture = pbr.metallicRoughnessTexture.index;
+  out.normalTexture = m.normalTexture.index;
+  out.normalScale = m.normalTexture.scale;
+  out.occlusionTexture = m.occlusionTexture.index;
+  out.emissiveFactor = m.emissiveFactor;
+  out.emissiveTexture = m.emissiveTexture.index;
+  out.alphaMode = m.alphaMode;
+  out.alphaCutoff = m.alphaCutoff;
+  out.doubleSided = m.doubleSided;
+  return out;
+}
+
+ParsedSampler ToSampler(const tinygltf::Sampler& s) {
+  ParsedSampler out;
+  out.wrapMode = s.wrapS == TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE     ? TextureWrapMode::Clamp
+                 : s.wrapS == TINYGLTF_TEXTURE_WRAP_MIRRORED_REPEAT ? TextureWrapMode::Mirror
+                                                                    : TextureWrapMode::Repeat;
+  out.filterMode = s.magFilter == TINYGLTF_TEXTURE_FILTER_NEAREST                  ? FilterMode::Point
+                   : s.minFilter == TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR ? FilterMode::Trilinear
+                                                                                 : FilterMode::Bilinear;
+  out.mipmaps = s.minFilter == -1 || s.minFilter >= TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_NEAREST;
+  return out;
+}
+
 std::string FileStem(const std::string& label) {
   std::string stem = std::filesystem::path(label).filename().string();
   return stem.empty() ? label : stem;
 }
 
 }  // namespace
+
+const BundleValue* BundleValue::Member(std::string_view key) const {
+  if (kind != Kind::Object) return nullptr;
+  auto it = std::lower_bound(members.begin(), members.end(), key,
+                             [](const auto& member, std::string_view k) { return member.first < k; });
+  return it != members.end() && it->first == key ? &it->second : nullptr;
+}
 
 std::shared_ptr<ParsedBundle> ParseBundle(const uint8_t* data, size_t size, const std::string& label) {
   auto out = std::make_shared<ParsedBundle>();
@@ -330,13 +429,14 @@ std::shared_ptr<ParsedBundle> ParseBundle(const uint8_t* data, size_t size, cons
     return out;
   }
   if (!CheckContainer(data, size, out->error)) return out;
+  tinygltf::Model m;
   try {
     tinygltf::TinyGLTF reader;
     reader.SetImageLoader(&KeepImageBytes, nullptr);
     reader.SetFsCallbacks({&NoFileExists, &NoExpand, &NoRead, &NoWrite, nullptr});
     std::string err, warn;
     const unsigned int length = ReadU32(data + 8);
-    if (!reader.LoadBinaryFromMemory(&out->model, &err, &warn, data, length, "")) {
+    if (!reader.LoadBinaryFromMemory(&m, &err, &warn, data, length, "")) {
       while (!err.empty() && (err.back() == '\n' || err.back() == '\r')) err.pop_back();
       out->error = err.empty() ? "the glTF document could not be read" : err;
       return out;
@@ -348,7 +448,6 @@ std::shared_ptr<ParsedBundle> ParseBundle(const uint8_t* data, size_t size, cons
     out->error = "the glTF document could not be read";
     return out;
   }
-  tinygltf::Model& m = out->model;
 
   // Bundle description.
   const tinygltf::Value& extras = m.asset.extras;
@@ -406,6 +505,7 @@ std::shared_ptr<ParsedBundle> ParseBundle(const uint8_t* data, size_t size, cons
   for (size_t i = 0; i < m.images.size(); ++i) {
     tinygltf::Image& img = m.images[i];
     ParsedImage& pi = out->images[i];
+    pi.name = img.name;
     if (!img.image.empty()) {
       pi.ok = DecodeImage(img.image.data(), img.image.size(), pi.width, pi.height, pi.rgba);
       if (!pi.ok) out->warnings.push_back("image " + std::to_string(i) + " '" + img.name + "' could not be decoded");
@@ -419,11 +519,14 @@ std::shared_ptr<ParsedBundle> ParseBundle(const uint8_t* data, size_t size, cons
   // Meshes.
   out->meshes.resize(m.meshes.size());
   for (size_t i = 0; i < m.meshes.size(); ++i) ParseMesh(m, m.meshes[i], i, out->meshes[i], out->warnings);
-  // The vertex data now lives in the parsed meshes.
-  for (auto& b : m.buffers) {
-    b.data.clear();
-    b.data.shrink_to_fit();
-  }
+
+  // What the objects are built from.
+  out->nodes.reserve(m.nodes.size());
+  for (auto& n : m.nodes) out->nodes.push_back(ToNode(n));
+  for (const auto& l : m.lights) out->lights.push_back(ToLight(l));
+  for (auto& mat : m.materials) out->materials.push_back(ToMaterial(mat));
+  for (const auto& smp : m.samplers) out->samplers.push_back(ToSampler(smp));
+  for (const auto& t : m.textures) out->textures.push_back({t.source, t.sampler});
   out->ok = true;
   return out;
 }

@@ -1,21 +1,92 @@
 #pragma once
-// The thread-free half of bundle loading: the file's bytes become plain data (the glTF document,
-// decoded images, mesh streams already in the engine's frame). Touches no engine object, so it
-// runs on a worker thread; AssetBundle builds objects from the result on the main thread.
+// The thread-free half of bundle loading: the file's bytes become plain records (nodes, lights,
+// materials, textures, decoded images, mesh streams already in the engine's frame). Touches no
+// engine object, so it runs on a worker thread; AssetBundle builds objects from the result on the
+// main thread. The glTF reader stays inside BundleParse.cpp: nothing here names it.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
-
-#include <tiny_gltf.h>
 
 #include "platform/bundle/AssetBundle.h"
 #include "platform/math/Math.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/Texture.h"
 
 namespace engine {
 
+// A value of the bundle's JSON extras or of an extension, as the document holds it.
+struct BundleValue {
+  enum class Kind : uint8_t { Null, Bool, Int, Real, String, Array, Object };
+  Kind kind = Kind::Null;
+  bool boolean = false;
+  double number = 0;
+  std::string text;
+  std::vector<BundleValue> items;                           // arrays
+  std::vector<std::pair<std::string, BundleValue>> members;  // objects, in key order
+
+  bool IsBool() const { return kind == Kind::Bool; }
+  bool IsNumber() const { return kind == Kind::Int || kind == Kind::Real; }
+  bool IsString() const { return kind == Kind::String; }
+  bool IsArray() const { return kind == Kind::Array; }
+  bool IsObject() const { return kind == Kind::Object; }
+  int AsInt() const { return static_cast<int>(number); }
+  // The member of an object by key; nullptr for a missing key or a value that is no object.
+  const BundleValue* Member(std::string_view key) const;
+};
+
+struct ParsedNode {
+  std::string name;
+  // The pose as the document gives it: a column-major matrix, or translation, rotation, scale.
+  std::vector<double> matrix, translation, rotation, scale;
+  int mesh = -1;
+  std::vector<int> children;
+  BundleValue extras;
+  BundleValue extensions;  // an object by extension name
+};
+
+struct ParsedLight {
+  std::string type;  // "directional", "spot" or "point"
+  std::vector<double> color;
+  double intensity = 1;
+  double range = 0;
+  double innerConeAngle = 0, outerConeAngle = 0;  // half angles, radians
+};
+
+struct ParsedMaterial {
+  std::string name;
+  BundleValue extras;
+  BundleValue extensions;
+  std::vector<double> baseColorFactor{1, 1, 1, 1};
+  int baseColorTexture = -1;
+  double metallicFactor = 1, roughnessFactor = 1;
+  int metallicRoughnessTexture = -1;
+  int normalTexture = -1;
+  double normalScale = 1;
+  int occlusionTexture = -1;
+  std::vector<double> emissiveFactor{0, 0, 0};
+  int emissiveTexture = -1;
+  std::string alphaMode = "OPAQUE";
+  double alphaCutoff = 0.5;
+  bool doubleSided = false;
+};
+
+// How a texture is sampled, already in the engine's terms.
+struct ParsedSampler {
+  TextureWrapMode wrapMode = TextureWrapMode::Repeat;
+  FilterMode filterMode = FilterMode::Bilinear;
+  bool mipmaps = true;
+};
+
+struct ParsedTexture {
+  int source = -1;   // image
+  int sampler = -1;  // -1: none given
+};
+
 struct ParsedImage {
+  std::string name;
   bool ok = false;
   int width = 0;
   int height = 0;
@@ -41,7 +112,11 @@ struct ParsedBundle {
   std::vector<std::string> warnings;
   BundleKind kind = BundleKind::None;
   std::string name;
-  tinygltf::Model model;
+  std::vector<ParsedNode> nodes;
+  std::vector<ParsedLight> lights;
+  std::vector<ParsedMaterial> materials;
+  std::vector<ParsedSampler> samplers;
+  std::vector<ParsedTexture> textures;
   std::vector<ParsedImage> images;
   std::vector<ParsedMesh> meshes;
   // Root nodes per glTF scene (the template's root is scenes[default][0] for object bundles).
