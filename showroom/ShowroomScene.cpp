@@ -11,6 +11,7 @@
 #include "showroom/NameTagManager.h"
 #include "showroom/PlaceholderHull.h"
 #include "showroom/ShowroomManager.h"
+#include "showroom/StateManager.h"
 #include "showroom/TeleportManager.h"
 
 namespace {
@@ -72,4 +73,6 @@ void BuildShowroomScene() {
   tags->MarkerTemplate.Reset(BuildNameTagMarker(templates->transform()));
   tags->yOffset = 0.5f;
   showroom->AddComponent<TeleportManager>();
+  // Last: its car handlers follow the camera's and the impostors' in the selection tables.
+  showroom->AddComponent<StateManager>();
 }

@@ -5,6 +5,7 @@
 #include "core/InitManager.h"
 #include "interaction/CameraSet.h"
 #include "interaction/OrientationReference.h"
+#include "showroom/ShowroomManager.h"
 #include "platform/core/Transform.h"
 
 void TeleportManager::Start() {
@@ -18,6 +19,12 @@ void TeleportManager::Start() {
 
 void TeleportManager::ShowEntranceView() {
   if (viewPromise.empty()) viewPromise = defaultViewID.empty() ? "Entrence_0" : defaultViewID;
+  // A car is about to be focused: the camera goes to it, and the view asked for is given up rather
+  // than kept for some later, unrelated load.
+  if (auto* showroom = Platform::P::ShowroomManager(); showroom && showroom->IsPromisingCar()) {
+    viewPromise.clear();
+    return;
+  }
   auto* references = Platform::P::ReferenceManager();
   Client::ObjectReference* view =
       references ? references->GetReference(Client::ObjectReferenceType::EntrenceViews, viewPromise) : nullptr;
