@@ -3,9 +3,9 @@
 // here):
 //  - the idle window at the 60 frames a second the application asks for: the processor time the
 //    whole process uses, as a share of one core (goal: under 10 %);
-//  - beside it, the frame's own work: the same frames drawn back to back without pacing (each
-//    one drawn to the end), as processor time per frame and the share of one core that work alone
-//    needs at 60 frames a second.
+//  - beside it, the frame's own work, frames back to back without pacing: a still frame (the
+//    window keeps the picture it shows) and a frame drawn whole, as processor time per frame and
+//    the share of one core that work alone would need at 60 frames a second.
 // VELLMORA_IDLE_SECONDS sets how long the idle window is measured (5 by default).
 #include <sys/resource.h>
 
@@ -18,6 +18,7 @@
 #include "platform/backend/desktop/Backend.h"
 #include "platform/backend/desktop/Display.h"
 #include "platform/backend/desktop/Gpu.h"
+#include "platform/backend/desktop/SceneRenderer.h"
 #include "platform/bundle/AssetBundle.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Player.h"
@@ -95,17 +96,18 @@ struct Measured {
 };
 
 // Frames for `seconds` of real time (or `frames` frames when given), with the settings as they are.
-// `finish`: each frame is waited for until the GPU is done with it, so none is skipped because
-// the one before is still being drawn.
-Measured Run(double seconds, long frames = -1, desktop::Backend* finish = nullptr) {
+// `redraw`: every frame is drawn whole (as if the picture had changed) and waited for until the
+// GPU is done with it, so none is skipped or left standing.
+Measured Run(double seconds, long frames = -1, desktop::Backend* redraw = nullptr) {
   Measured m;
   const double cpu0 = ProcessSeconds();
   const auto start = Clock::now();
   for (;;) {
     m.wall = std::chrono::duration<double>(Clock::now() - start).count();
     if (frames >= 0 ? m.frames >= frames : m.wall >= seconds) break;
+    if (redraw) redraw->scene().RedrawNextFrame();
     Player::Frame();
-    if (finish) finish->gpu().Finish();
+    if (redraw) redraw->gpu().Finish();
     ++m.frames;
   }
   m.cpu = ProcessSeconds() - cpu0;
@@ -142,9 +144,12 @@ int main() {
   Run(0, 20);
   backend->gpu().Finish();
 
-  // The frame's own work: whole frames back to back.
-  const Measured work = Run(0, 6, backend.get());
-  const double workPerFrame = work.cpu / static_cast<double>(work.frames);
+  // The frame's own work, frames back to back: a still one (the picture left as it stands), and
+  // one drawn whole.
+  const Measured still = Run(std::min(seconds, 2.0));
+  const Measured drawn = Run(0, 6, backend.get());
+  const double stillPerFrame = still.cpu / static_cast<double>(still.frames);
+  const double drawnPerFrame = drawn.cpu / static_cast<double>(drawn.frames);
 
   // The idle window at the application's 60 frames a second.
   QualitySettings::targetFrameRate = 60;
@@ -154,10 +159,10 @@ int main() {
   const double idleShare = idle.cpu / idle.wall;
   const double idleFps = static_cast<double>(idle.frames) / idle.wall;
 
-  std::printf("frame work:  %ld frames unpaced in %.2f s: %.2f ms of processor time a frame (%.0f frames/s); "
-              "at 60 frames/s that alone is %.1f %% of one core\n",
-              work.frames, work.wall, workPerFrame * 1e3, static_cast<double>(work.frames) / work.wall,
-              workPerFrame * 60 * 100);
+  std::printf("frame work:  still frame %.3f ms of processor time (%.0f frames/s unpaced; %.1f %% of one core at 60 "
+              "frames/s); a frame drawn whole %.1f ms (%.0f %% of one core at 60 frames/s)\n",
+              stillPerFrame * 1e3, static_cast<double>(still.frames) / still.wall, stillPerFrame * 60 * 100,
+              drawnPerFrame * 1e3, drawnPerFrame * 60 * 100);
   std::printf("idle window: %ld frames in %.2f s (%.1f frames/s), %.2f s of processor time: %.1f %% of one core\n",
               idle.frames, idle.wall, idleFps, idle.cpu, idleShare * 100);
   const double goal = 0.10;

@@ -86,6 +86,8 @@ bool Backend::Init(const BackendOptions& options) {
   scene_ = std::make_unique<SceneRenderer>(*gpu_);
   overlay_ = std::make_unique<Overlay>(*gpu_, *scene_);
   drawInterface_ = options.drawInterface;
+  // A window keeps its picture on screen: a still one is not drawn again every frame.
+  scene_->ReuseStillFrames(!options.offscreen);
   gCurrent = this;
   Camera::renderBackend = [] {
     if (gCurrent) gCurrent->Render();
@@ -150,6 +152,8 @@ void Backend::PumpEvents() {
   while (SDL_PollEvent(&ev)) {
     if (ev.type == SDL_QUIT) {
       quit_ = true;
+    } else if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
+      scene_->RedrawNextFrame();  // uncovered: the window's content must be drawn again
     } else if (ev.type == SDL_WINDOWEVENT &&
                (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED)) {
       int w = 1, h = 1;
@@ -203,6 +207,7 @@ void Backend::FollowScreenResolution() {
 bool Backend::Render() {
   FollowScreenResolution();
   PaintInterface();
+  scene_->SetInterfaceSignature(overlay_->signature());
   return scene_->RenderFrame(nullptr);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/backend/desktop/Overlay.h"
 
+#include "platform/backend/desktop/FrameSignature.h"
+
 #include <imgui.h>
 
 #include <algorithm>
@@ -32,6 +34,8 @@ struct Overlay::Impl {
   ImFont* bold = nullptr;
   std::vector<float> alpha{1.0f};
   std::vector<ImVec4> clips;
+  uint64_t signature = 0;  // of the commands last handed to the interface view
+  bool handedOver = false;
   bool open = false;
   int height = 0;
 
@@ -241,8 +245,27 @@ void Overlay::End() {
   if (!impl_->open) return;
   ImGui::SetCurrentContext(impl_->context);
   ImGui::Render();
-  impl_->helper->processImGuiCommands(ImGui::GetDrawData(), ImGui::GetIO());
+  ImDrawData* data = ImGui::GetDrawData();
+  FrameSignature sig;
+  for (int i = 0; data && i < data->CmdListsCount; ++i) {
+    const ImDrawList* list = data->CmdLists[i];
+    sig.Add(list->VtxBuffer.Data, static_cast<size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert));
+    sig.Add(list->IdxBuffer.Data, static_cast<size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      sig << cmd.ClipRect.x << cmd.ClipRect.y << cmd.ClipRect.z << cmd.ClipRect.w << cmd.TextureId << cmd.ElemCount
+          << cmd.IdxOffset << cmd.VtxOffset;
+    }
+  }
+  // The same commands as last time leave the interface view as it is: handing them over again
+  // would only queue buffer updates for the GPU.
+  if (!impl_->handedOver || sig.value() != impl_->signature) {
+    impl_->signature = sig.value();
+    impl_->handedOver = true;
+    impl_->helper->processImGuiCommands(data, ImGui::GetIO());
+  }
   impl_->open = false;
 }
+
+uint64_t Overlay::signature() const { return impl_->signature; }
 
 }  // namespace engine::desktop

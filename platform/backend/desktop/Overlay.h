@@ -31,6 +31,8 @@ class Overlay {
 
   void Begin();
   bool open() const;
+  // The digest of the commands handed to the interface view at the last End.
+  uint64_t signature() const;
   void FillRect(const Rect& r, const Color& c, float rounding = 0.0f);
   void StrokeRect(const Rect& r, const Color& c, float thickness = 1.0f, float rounding = 0.0f);
   // Two-stop gradient: from `from` at the bottom (or left) edge to `to` at the top (or right) edge.

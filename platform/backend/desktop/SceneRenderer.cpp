@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include <filament/Camera.h>
 #include <filament/ColorGrading.h>
 #include <filament/IndexBuffer.h>
 #include <filament/MaterialInstance.h>
@@ -11,10 +12,15 @@
 #include <filament/Texture.h>
 #include <filament/VertexBuffer.h>
 #include <filament/View.h>
+#include <filament/Viewport.h>
 #include <utils/EntityManager.h>
 
+#include "platform/backend/desktop/FrameSignature.h"
 #include "platform/backend/desktop/GpuObjects.h"
+#include "platform/core/SceneEpoch.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/QualitySettings.h"
 
 namespace engine::desktop {
 
@@ -105,15 +111,62 @@ bool SceneRenderer::RenderFrame(Image* capture) {
     clear.clearColor = {0, 0, 0, 1};
   }
   gpu_.renderer()->setClearOptions(clear);
-  std::vector<fl::View*> views;
-  for (CameraView* cv : drawn_) views.push_back(cv->view);
-  views.push_back(gpu_.uiView());
-  bool ok = gpu_.RenderViews(views, capture);
+  const bool still = reuseStill_ && !capture;
+  const uint64_t signature =
+      still ? StillSignature(first && first->clearFlags == CameraClearFlags::SolidColor ? first->backgroundColor
+                                                                                         : Color(0, 0, 0, 1),
+                             gpu_.scene()->getSkybox() != nullptr)
+            : 0;
+  bool ok = true;
+  if (still && shown_ && signature == shownSignature_) {
+    ++stats_.framesReused;
+    // Work queued for the GPU outside frames (releases, uploads) is handed over now and then,
+    // so it never piles up while the picture stands.
+    if (++reusedInARow_ % 64 == 0) gpu_.Finish();
+  } else {
+    reusedInARow_ = 0;
+    std::vector<fl::View*> views;
+    for (CameraView* cv : drawn_) views.push_back(cv->view);
+    views.push_back(gpu_.uiView());
+    ok = gpu_.RenderViews(views, capture);
+    // A frame the renderer skipped (the GPU still busy with earlier ones) is not on screen.
+    shown_ = still && ok;
+    shownSignature_ = signature;
+    if (ok) ++stats_.framesDrawn;
+  }
   for (CameraView* cv : drawn_) {
     Ref<engine::Camera> alive(cv->source);
     if (alive) engine::Camera::InvokePostRender(cv->source);
   }
   return ok;
+}
+
+uint64_t SceneRenderer::StillSignature(const Color& clear, bool skybox) const {
+  FrameSignature sig;
+  // Renderables, their meshes, materials and textures, transforms and activation all move the
+  // scene's epoch.
+  sig << engine::SceneEpoch::value << gpu_.width() << gpu_.height() << screenScale_;
+  sig << clear.r << clear.g << clear.b << skybox << interfaceSignature_;
+  sig << QualitySettings::antiAliasing << QualitySettings::masterTextureLimit << QualitySettings::anisotropicFiltering
+      << QualitySettings::resolutionScale;
+  sig << options_.postProcessing << options_.fxaa << options_.bloom << options_.toneMapping << options_.shadows
+      << options_.shadowMapSize << options_.shadowCascades << options_.skybox;
+  for (const CameraView* cv : drawn_) {
+    const fl::Viewport& vp = cv->view->getViewport();
+    sig << cv->view << vp.left << vp.bottom << vp.width << vp.height << cv->view->getBlendMode();
+    const auto projection = cv->camera->getProjectionMatrix();
+    const auto model = cv->camera->getModelMatrix();
+    sig.Add(&projection, sizeof projection);
+    sig.Add(&model, sizeof model);
+    const engine::Camera* cam = cv->source;
+    sig << cam->cullingMask << cam->allowMSAA << cam->allowHDR << cam->targetTexture.get();
+  }
+  for (const Light* l : Light::All()) {
+    if (!l || !l->isActiveAndEnabled()) continue;
+    sig << l << l->type << l->color.r << l->color.g << l->color.b << l->color.a << l->intensity << l->range
+        << l->spotAngle << l->innerSpotAngle << l->shadows << l->cullingMask;
+  }
+  return sig.value();
 }
 
 bool SceneRenderer::ReadBack(int x, int y, int w, int h, std::vector<uint8_t>& rgba) {

@@ -66,6 +66,15 @@ class SceneRenderer {
   // capture set, the window's frame is also read back into it.
   bool RenderFrame(Image* capture = nullptr);
 
+  // A window keeps showing its last frame: when nothing that decides the picture changed (the
+  // scene, cameras, lights, quality, the interface's drawing), the frame is not drawn again. Its
+  // post-render hooks still run. Offscreen surfaces and captures always draw.
+  void ReuseStillFrames(bool on) { reuseStill_ = on; }
+  // The digest of what the interface draws this frame (the overlay's commands).
+  void SetInterfaceSignature(uint64_t signature) { interfaceSignature_ = signature; }
+  // The next frame is drawn whatever it shows (the window's content was lost, e.g. exposed).
+  void RedrawNextFrame() { shown_ = false; }
+
   // The Filament texture of an engine texture, uploaded or refreshed when its version moved.
   // srgb false: the texels are read as they are stored (the interface view draws without colour
   // conversion).
@@ -81,6 +90,8 @@ class SceneRenderer {
     uint64_t materialUpdates = 0;
     uint64_t textureUploads = 0;
     uint64_t transformUpdates = 0;
+    uint64_t framesDrawn = 0;   // frames handed to the GPU
+    uint64_t framesReused = 0;  // still frames left as they were on screen
   };
   const Stats& stats() const { return stats_; }
 
@@ -106,6 +117,8 @@ class SceneRenderer {
   void ApplyViewOptions(filament::View* view, bool renderTarget);
   void DropUnused();
   bool ReadBack(int x, int y, int w, int h, std::vector<uint8_t>& rgba);
+  // The digest of this frame's picture after Sync (clear colour and skybox as chosen).
+  uint64_t StillSignature(const Color& clear, bool skybox) const;
 
   Gpu& gpu_;
   RenderOptions options_;
@@ -131,6 +144,11 @@ class SceneRenderer {
     int mapSize = 0, cascades = 0;
   } shadowState_;
   uint64_t frame_ = 0;
+  bool reuseStill_ = false;
+  bool shown_ = false;  // shownSignature_ is on screen
+  uint64_t shownSignature_ = 0;
+  uint64_t interfaceSignature_ = 0;
+  uint64_t reusedInARow_ = 0;
   uint64_t syncedEpoch_ = 0;  // the scene epoch the renderables were last mirrored at
   uint64_t syncedQuality_ = 0;
   std::vector<std::pair<filament::VertexBuffer*, filament::IndexBuffer*>> pendingDestroy_;

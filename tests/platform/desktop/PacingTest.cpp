@@ -1,12 +1,27 @@
 // Windowed frames are paced: the target frame rate first, then vertical sync, then the display's
-// refresh rate; a window never draws a still picture as fast as the processor allows.
+// refresh rate; a window never draws a still picture as fast as the processor allows, and does not
+// draw it again at all until something it shows changes.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 
 #include "platform/backend/desktop/Backend.h"
 #include "platform/backend/desktop/Display.h"
 #include "platform/backend/desktop/FramePacing.h"
+#include "platform/backend/desktop/Gpu.h"
+#include "platform/backend/desktop/Primitives.h"
+#include "platform/backend/desktop/SceneRenderer.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "platform/core/Player.h"
 #include "platform/render/QualitySettings.h"
 
@@ -82,6 +97,86 @@ TEST(FramePacing, AWindowKeepsToItsFrameRate) {
   engine::QualitySettings::ResetToDefaults();
   backend.reset();
   engine::Player::Reset();
+}
+
+TEST(WindowFrames, AStillPictureIsDrawnAgainOnlyWhenWhatItShowsChanges) {
+  if (!Display::Ensure(true)) GTEST_SKIP() << "no X display with GLX could be made";
+  using namespace engine;
+  Player::Reset();
+  auto backend = Backend::Create({.width = 160, .height = 120});
+  ASSERT_TRUE(backend);
+  QualitySettings::targetFrameRate = 500;  // paced, but quick
+  QualitySettings::vSyncCount = 0;
+  auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color(0, 0, 1);
+  GameObject* box = GameObject::Create("Box");
+  box->transform()->SetPosition({0, 0, 5});
+  box->AddComponent<MeshFilter>()->SetSharedMesh(MakeBox(Vector3::one() * 2));
+  auto material = std::make_shared<Material>(Shaders::kUnlit);
+  material->SetColor(Color(1, 0, 0));
+  box->AddComponent<MeshRenderer>()->SetSharedMaterial(material);
+  auto* light = GameObject::Create("Sun")->AddComponent<Light>();
+  light->type = LightType::Directional;
+  GameObject* canvas = GameObject::Create("Canvas");
+  canvas->AddComponent<ui::Canvas>();
+  ui::RectTransform::Of(canvas);
+  GameObject* labelGo = GameObject::Create("Label", canvas);
+  ui::RectTransform::Of(labelGo)->Stretch();
+  auto* label = labelGo->AddComponent<ui::Text>();
+  label->SetText("a");
+
+  const auto& stats = backend->scene().stats();
+  // Frames until one was drawn (the renderer may skip a few while the GPU catches up).
+  auto drawn = [&] {
+    const uint64_t before = stats.framesDrawn;
+    for (int i = 0; i < 500 && stats.framesDrawn == before; ++i) Player::Frame();
+    return stats.framesDrawn > before;
+  };
+  auto stillFor = [&](int frames) {
+    const uint64_t before = stats.framesDrawn, reused = stats.framesReused;
+    for (int i = 0; i < frames; ++i) Player::Frame();
+    return stats.framesDrawn == before && stats.framesReused == reused + static_cast<uint64_t>(frames);
+  };
+  // The first frames settle (layout, uploads); then the picture stands still.
+  ASSERT_TRUE(drawn());
+  for (int i = 0; i < 100 && stats.framesReused == 0; ++i) Player::Frame();
+  EXPECT_TRUE(stillFor(10));
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Case changes[] = {
+      {"the window's content was lost", [&] { backend->scene().RedrawNextFrame(); }},
+      {"the box moves", [&] { box->transform()->SetPosition({0.5f, 0, 5}); }},
+      {"its colour changes", [&] { material->SetColor(Color(0, 1, 0)); }},
+      {"the camera zooms", [&] { cam->fieldOfView = 40; }},
+      {"the background changes", [&] { cam->backgroundColor = Color(0, 0, 0.5f); }},
+      {"the light brightens", [&] { light->intensity *= 2; }},
+      {"the label changes", [&] { label->SetText("b"); }},
+      {"anti-aliasing is switched on", [&] { QualitySettings::antiAliasing = 4; }},
+      {"the box is hidden", [&] { box->SetActive(false); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    EXPECT_TRUE(drawn());
+
+    EXPECT_TRUE(stillFor(5));
+  }
+  // A screenshot always draws, and shows the picture as it now is.
+  box->SetActive(true);
+  ASSERT_TRUE(drawn());
+  Image shot;
+  ASSERT_TRUE(backend->Capture(shot));
+  const uint8_t* centre = shot.at(shot.width / 2, shot.height / 2);
+  EXPECT_GT(centre[1], 150);
+  EXPECT_LT(centre[0], 80);
+
+  QualitySettings::ResetToDefaults();
+  Player::Reset();
+  backend.reset();
 }
 
 }  // namespace
