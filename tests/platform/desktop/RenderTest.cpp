@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -220,7 +222,8 @@ TEST_F(RenderTest, InactiveAndDestroyedObjectsLeaveTheFrameAndUnchangedFramesUpl
 TEST_F(RenderTest, ScreenshotHasTheConfiguredSize) {
   MakeCamera();
   MakeBox({0, 0, 5}, Flat(Color(1, 0, 0)));
-  auto dir = std::filesystem::temp_directory_path() / "vellmora_render_test";
+  // A folder of this process: other test runs on the machine use the same temporary folder.
+  auto dir = std::filesystem::temp_directory_path() / ("vellmora_render_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   for (auto [w, h] : {std::pair{kW, kH}, {200, 100}}) {
     backend_->Resize(w, h);
