@@ -60,6 +60,14 @@ struct Renderer {
     return false;
 #endif
   }
+  // A window on the display (it paces its own frames); offscreen rendering is not one.
+  bool windowed() const {
+#if VELLMORA_HAS_DESKTOP
+    return backend && !backend->offscreen();
+#else
+    return false;
+#endif
+  }
   bool quitRequested() const {
 #if VELLMORA_HAS_DESKTOP
     return backend && backend->quitRequested();
@@ -117,8 +125,9 @@ int Run(const Options& opt, app::Script* script, Renderer& renderer) {
     else engine::Player::Frame();
     ++frame;
     // A window paces itself (target frame rate, vertical sync or the display's refresh rate);
-    // a headless run keeps to its frame rate (60 frames a second unless a frame time is given).
-    if (!renderer.active()) {
+    // a headless run, rendering offscreen or not, keeps to its frame rate (60 frames a second
+    // unless a frame time is given).
+    if (!renderer.windowed()) {
       next += frameTime;
       auto now = clock::now();
       if (next > now) std::this_thread::sleep_until(next);
