@@ -176,6 +176,9 @@ bool SceneRenderer::ReadBack(int x, int y, int w, int h, std::vector<uint8_t>& r
     std::vector<fl::View*> views;
     for (CameraView* cv : drawn_)
       if (!cv->source->targetTexture) views.push_back(cv->view);
+    // A window shows what was drawn last: the cameras without the interface until the next
+    // frame is drawn.
+    shown_ = false;
     if (views.empty() || !gpu_.RenderViews(views, &lastCapture_)) return false;
     lastCaptureFrame_ = static_cast<int64_t>(frame_);
   }
