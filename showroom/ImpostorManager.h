@@ -11,6 +11,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
+#include "platform/physics/Physics.h"
+#include "platform/tween/Tween.h"
 #include "showroom/Impostor.h"
 
 // What the loader knows of one placeholder car.
@@ -30,8 +32,13 @@ class ImpostorManager : public engine::Component {
   // Real cars spawned by picking impostors.
   std::vector<engine::Ref<Client::Car>> cars;
 
+  // Seconds of real time between a picked car's arrival and its selection.
+  static constexpr float kSelectDelay = 0.5f;
+  // The hold on taps while a picked car downloads.
+  static inline const std::string TapHold = "car download";
+
   void Awake() override;
-  // Registers RemoveAllImpostors for OnMapExit.
+  // Registers the impostor select handler and RemoveAllImpostors for OnMapExit.
   void Start() override;
   void OnDestroy() override;
 
@@ -45,12 +52,26 @@ class ImpostorManager : public engine::Component {
   void RemoveAllImpostors();
   // Switches every impostor on or off (through their root).
   void SetState(bool active);
+  // Picking a placeholder: taps off, every real car back to its placeholder, then the download of
+  // this one's car. A pick while a car downloads is ignored.
+  void OnImpostorSelected(Impostor* impostor, const engine::RaycastHit& hit);
+  // Downloads the impostor's real car with its progress on the impostor, swaps it in and selects
+  // it shortly after it arrives.
+  void DownloadCar(Impostor* impostor, const engine::RaycastHit& hit);
+  // Destroys every real car spawned by picking, with the bundles nothing is loading from.
+  void DestroyAllCars();
+  bool IsDownloading() const;
   // A media item's body by name.
   void GetMedia(const std::string& id, std::function<void(const std::vector<uint8_t>&)> onData);
 
   void VisitFields(engine::Fields& f) override { f("impostorRoot", impostorRoot)("impostorTemplate", impostorTemplate); }
 
  private:
+  ImpostorData* FindData(const Impostor* impostor);
+  void Arrival(engine::Ref<Impostor> impostor, uint64_t generation, engine::GameObject* spawned,
+               const engine::RaycastHit& hit);
+
   std::vector<std::pair<engine::Ref<Impostor>, ImpostorData>> registry_;  // in creation order
+  engine::Tween pendingSelect_;  // the delayed selection of the car that arrived last
   engine::EventToken mapExitToken_ = 0;
 };
