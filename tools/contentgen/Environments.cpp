@@ -17,6 +17,9 @@ constexpr int kTeleportLayer = 10;
 constexpr int kPanelLayer = 11;
 constexpr float kPodiumTop = 0.15f;
 
+// The showroom camera's default distance from the point it orbits.
+constexpr float kOrbitDistance = 6.0f;
+
 std::vector<CarPlace> Row(float z, std::vector<float> xs, float yaw, float step) {
   std::vector<CarPlace> out;
   for (size_t i = 0; i < xs.size(); ++i) out.push_back({{xs[i], kPodiumTop, z}, yaw + step * float(i)});
@@ -305,11 +308,14 @@ class EnvBuilder {
     }
   }
 
+  // A view lists where the visitor stands. The showroom camera orbits the view's marker at its
+  // default distance, so the marker stands that far ahead of the visitor, in the direction of view.
   void Views() {
     const int parent = b_.AddNode("EntranceViews", root_);
     for (const ViewSpec& v : s_.views) {
       const int n = b_.AddNode(v.id, parent);
-      b_.SetTransform(n, v.position, YawDegrees(v.yaw));
+      const float yaw = v.yaw * kPi / 180.0f, reach = kOrbitDistance * std::sin(v.vertical);
+      b_.SetTransform(n, v.position + Vec3{std::sin(yaw) * reach, 0, std::cos(yaw) * reach}, YawDegrees(v.yaw));
       b_.AddComponent(n, ObjectReference(1, v.id));
       b_.AddComponent(n, json{{"type", "OrientationReference"}, {"vertical", v.vertical}, {"heigth", v.height}});
     }
