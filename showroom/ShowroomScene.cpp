@@ -5,6 +5,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
 #include "showroom/ContentManager.h"
+#include "showroom/EnvironmentLighting.h"
 #include "showroom/Impostor.h"
 #include "showroom/ImpostorManager.h"
 #include "showroom/NameTagBuilder.h"
@@ -73,6 +74,7 @@ void BuildShowroomScene() {
   tags->MarkerTemplate.Reset(BuildNameTagMarker(templates->transform()));
   tags->yOffset = 0.5f;
   showroom->AddComponent<TeleportManager>();
+  showroom->AddComponent<EnvironmentLighting>();
   // Last: its car handlers follow the camera's and the impostors' in the selection tables.
   showroom->AddComponent<StateManager>();
 }

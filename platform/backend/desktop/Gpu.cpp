@@ -154,7 +154,7 @@ bool Gpu::LoadEnvironment() {
   skyTexture_ = image::ktx::createTexture(engine_, skyBundle, false);
   IndirectLight::Builder builder;
   // The studio light fills the room but leaves the sun enough contrast to cast visible shadows.
-  builder.reflections(iblTexture_).intensity(12000.0f);
+  builder.reflections(iblTexture_).intensity(kStudioLight);
   if (haveSh) builder.irradiance(3, sh);
   ibl_ = builder.build(*engine_);
   skybox_ = Skybox::Builder().environment(skyTexture_).showSun(false).build(*engine_);

@@ -41,6 +41,9 @@ bool WritePng(const std::string& path, const Image& image);
 
 class Gpu {
  public:
+  // Strength of the studio environment light at daylight exposure.
+  static constexpr float kStudioLight = 12000.0f;
+
   // nativeWindow: the X window to present into, or null for an offscreen swap chain of width x height.
   static std::unique_ptr<Gpu> Create(void* nativeWindow, int width, int height);
   ~Gpu();

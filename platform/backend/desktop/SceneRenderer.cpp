@@ -1,9 +1,11 @@
 #include "platform/backend/desktop/SceneRenderer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <filament/Camera.h>
 #include <filament/ColorGrading.h>
+#include <filament/IndirectLight.h>
 #include <filament/IndexBuffer.h>
 #include <filament/MaterialInstance.h>
 #include <filament/RenderTarget.h>
@@ -16,6 +18,7 @@
 #include <utils/EntityManager.h>
 
 #include "platform/backend/desktop/FrameSignature.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/backend/desktop/GpuObjects.h"
 #include "platform/core/SceneEpoch.h"
 #include "platform/render/Camera.h"
@@ -83,6 +86,10 @@ SceneRenderer::~SceneRenderer() {
 
 void SceneRenderer::Sync() {
   ++frame_;
+  if (fl::IndirectLight* ibl = gpu_.indirectLight()) {
+    const float strength = Gpu::kStudioLight * std::clamp(RenderSettings::ambientIntensity, 0.0f, 100.0f);
+    if (ibl->getIntensity() != strength) ibl->setIntensity(strength);
+  }
   SyncRenderables();
   SyncLights();
   SyncViews();
@@ -147,6 +154,7 @@ uint64_t SceneRenderer::StillSignature(const Color& clear, bool skybox) const {
   // scene's epoch.
   sig << engine::SceneEpoch::value << gpu_.width() << gpu_.height() << screenScale_;
   sig << clear.r << clear.g << clear.b << skybox << interfaceSignature_;
+  sig << RenderSettings::exposure << RenderSettings::ambientIntensity;
   sig << QualitySettings::antiAliasing << QualitySettings::masterTextureLimit << QualitySettings::anisotropicFiltering
       << QualitySettings::resolutionScale;
   sig << options_.postProcessing << options_.fxaa << options_.bloom << options_.toneMapping << options_.shadows

@@ -14,6 +14,7 @@
 #include "platform/backend/desktop/Handedness.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Texture.h"
 
@@ -59,6 +60,10 @@ void SceneRenderer::SyncViews() {
   fl::Engine* e = gpu_.engine();
   auto& em = utils::EntityManager::get();
   drawn_.clear();
+  // The scene's exposure at a fixed shutter time: the aperture that gives its exposure value.
+  constexpr float kShutter = 1.0f / 125.0f;
+  const float ev = std::clamp(RenderSettings::exposure, -6.0f, 24.0f);
+  const float aperture = std::sqrt(std::exp2(ev) * kShutter);
   std::vector<engine::Camera*> cams = engine::Camera::allCameras();
   // Cameras drawing into render textures go first: screen cameras may show their images.
   std::stable_partition(cams.begin(), cams.end(), [](engine::Camera* c) { return c->targetTexture != nullptr; });
@@ -70,13 +75,13 @@ void SceneRenderer::SyncViews() {
       cv->view = e->createView();
       cv->entity = em.create();
       cv->camera = e->createCamera(cv->entity);
-      cv->camera->setExposure(16.0f, 1.0f / 125.0f, 100.0f);
       cv->view->setScene(gpu_.scene());
       cv->view->setCamera(cv->camera);
       views_.push_back(std::move(cv));
     }
     CameraView& cv = *views_[i];
     cv.source = cam;
+    cv.camera->setExposure(aperture, kShutter, 100.0f);
     int tw = gpu_.width(), th = gpu_.height();
     fl::RenderTarget* target = nullptr;
     if (cam->targetTexture) {

@@ -15,6 +15,7 @@
 #include "platform/core/Player.h"
 #include "platform/render/Camera.h"
 #include "platform/render/QualitySettings.h"
+#include "platform/render/RenderSettings.h"
 
 namespace engine::desktop::rendertest {
 
@@ -105,6 +106,7 @@ class OffscreenTest : public ::testing::Test {
     if (!backend_) return false;
     Player::Reset();
     QualitySettings::ResetToDefaults();
+    RenderSettings::ResetToDefaults();
     backend_->Resize(w, h);
     backend_->options() = RenderOptions{};
     if (exactColours) {

@@ -138,6 +138,35 @@ TEST_F(RenderTest, LitShadersKeepThePaintHueUnderTheStudioLight) {
   }
 }
 
+TEST_F(RenderTest, LampsOfARoomShowOnceTheExposureOpensAndTheStudioLightFollowsItsStrength) {
+  Camera* cam = MakeCamera();
+  cam->clearFlags = CameraClearFlags::Skybox;
+  auto grey = std::make_shared<Material>(Shaders::kStandard);
+  grey->SetColor(Color(0.7f, 0.7f, 0.7f));
+  grey->SetFloat(MaterialProps::kRoughness, 0.9f);
+  MakeBox({0, 0, 5}, grey);
+  // A lamp of a few hundred lux on the box's face, as rooms have them.
+  GameObject* lamp = GameObject::Create("Lamp");
+  lamp->transform()->SetPosition({0, 0, 2.5f});
+  auto* light = lamp->AddComponent<Light>();
+  light->type = LightType::Point;
+  light->intensity = 2500;
+  light->range = 10;
+  RenderSettings::ambientIntensity = 0;
+  const int daylight = Luma(At(Frame(), kW / 2, kH / 2));
+  RenderSettings::exposure = 10.5f;
+  const int indoor = Luma(At(Frame(), kW / 2, kH / 2));
+  EXPECT_LT(daylight, 25);
+  EXPECT_GT(indoor, 80);
+  // The studio environment behind the box: gone at strength 0, back when it returns.
+  RenderSettings::exposure = RenderSettings::kDaylightExposure;
+  const int dark = Luma(At(Frame(), 2, 2));
+  RenderSettings::ambientIntensity = 1;
+  const int studio = Luma(At(Frame(), 2, 2));
+  EXPECT_LT(dark, 10);
+  EXPECT_GT(studio, 40);
+}
+
 TEST_F(RenderTest, MaterialChangesShowInTheNextFrame) {
   MakeCamera();
   auto shared = Flat(Color(1, 0, 0));
