@@ -4,17 +4,53 @@
 #include "core/Hub.h"
 #include "core/InitManager.h"
 #include "interaction/CameraSet.h"
+#include "interaction/InteractionManager.h"
 #include "interaction/OrientationReference.h"
+#include "platform/core/Log.h"
+#include "showroom/Teleport.h"
 #include "showroom/ShowroomManager.h"
 #include "platform/core/Transform.h"
 
 void TeleportManager::Start() {
   engine::Ref<TeleportManager> self(this);
-  Base::InitManager<Client::Stage>::AddFunction(
+  if (auto* interaction = Platform::P::InteractionManager()) {
+    interaction->RegisterInteractHandler<Teleport>([self](Teleport* t, const engine::RaycastHit& hit) {
+      if (self) self->UseTeleport(t, hit);
+    });
+  }
+  mapEnterToken_ = Base::InitManager<Client::Stage>::AddFunction(
       [self] {
         if (self) self->ShowEntranceView();
       },
       Client::Stage::OnMapEnter);
+}
+
+void TeleportManager::OnDestroy() {
+  Base::InitManager<Client::Stage>::RemoveFunction(mapEnterToken_, Client::Stage::OnMapEnter);
+}
+
+void TeleportManager::UseTeleport(Teleport* teleport, const engine::RaycastHit&) {
+  if (!teleport) return;
+  const std::string target = teleport->TargetShowroomID, view = teleport->TargetViewID;
+  if (!teleport->IsVIP) {
+    EnterShowroom(target, view);
+    return;
+  }
+  if (!OpenPasscodeGate) {
+    engine::Log::Warning("[Kyvo] [TeleportManager] no passcode gate to open; " + target + " stays closed");
+    return;
+  }
+  engine::Ref<TeleportManager> self(this);
+  OpenPasscodeGate([self, target, view] {
+    if (self) self->EnterShowroom(target, view);
+  });
+}
+
+void TeleportManager::EnterShowroom(const std::string& showroomID, const std::string& viewID) {
+  auto* showroom = Platform::P::ShowroomManager();
+  if (!showroom) return;
+  viewPromise = viewID;
+  showroom->EnterShowroom(showroomID);
 }
 
 void TeleportManager::ShowEntranceView() {
