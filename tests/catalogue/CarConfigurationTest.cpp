@@ -15,7 +15,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Player.h"
-#include "tests/platform/bundle/GeneratedContent.h"
+#include "tests/support/DemoContent.h"
 
 namespace {
 
@@ -196,7 +196,7 @@ std::filesystem::path WriteBundle(const std::string& name, const nlohmann::json&
 
 TEST_F(CarConfigurations, GeneratedCarModelsAreValid) {
   int checked = 0;
-  for (const auto& path : bundletest::AllBundles()) {
+  for (const auto& path : testsupport::DemoBundles()) {
     if (path.filename().string().rfind("car_", 0) != 0) continue;
     SCOPED_TRACE(path.filename().string());
     LogCapture cap;

@@ -18,6 +18,7 @@
 #include "platform/core/MainThread.h"
 #include "platform/core/Player.h"
 #include "platform/storage/Storage.h"
+#include "tests/support/DevServerFixture.h"
 #include "tools/devserver/DevServer.h"
 
 namespace {
@@ -36,10 +37,7 @@ constexpr const char* kStock = R"({"Car_Group_Data": [
   {"fullName": "BMW X5", "brand": "BMW", "Car_Data": [
     {"car_id": "2001", "manufacturer": "BMW", "model": "X5"}]}]})";
 
-void WriteFile(const fs::path& file, const std::string& bytes) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
+using testsupport::WriteFile;
 
 class StockFetch : public ::testing::Test {
  protected:

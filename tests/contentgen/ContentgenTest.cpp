@@ -12,7 +12,8 @@
 
 #include <tiny_gltf.h>
 
-#include "tests/contentgen/ContentFolder.h"
+#include "tests/contentgen/ContentReader.h"
+#include "tests/support/DemoContent.h"
 #include "tools/contentgen/Rng.h"
 #include "tools/contentgen/Stock.h"
 #include "tools/contentgen/Vocabulary.h"
@@ -23,7 +24,7 @@ using namespace contentgen_test;
 
 namespace {
 
-const fs::path& Dir() { return DemoFolder(); }
+const fs::path& Dir() { return testsupport::DemoContent(); }
 fs::path Bundle(const std::string& id) { return Dir() / "bundles" / "common" / (id + ".glb"); }
 fs::path Media(const std::string& name) { return Dir() / "media" / name; }
 
@@ -438,7 +439,8 @@ TEST(ContentFolder, TranslationPackagesShareTheirKeys) {
 TEST(Generator, SameSeedGivesTheSameBytes) {
   const fs::path again = fs::temp_directory_path() / ("contentgen-again-" + std::to_string(::getpid()));
   fs::remove_all(again);
-  ASSERT_EQ(RunGenerator("\"" + again.string() + "\" --seed " + std::to_string(kDemoSeed)), 0);
+  const std::string seed = std::to_string(testsupport::kDemoSeed);
+  ASSERT_EQ(testsupport::RunContentgen("\"" + again.string() + "\" --seed " + seed), 0);
   const auto first = Snapshot(Dir()), second = Snapshot(again);
   fs::remove_all(again);
   ASSERT_EQ(first.size(), second.size());
@@ -466,6 +468,6 @@ TEST(Generator, SeedAndSizeShapeTheStock) {
 TEST(Generator, RefusesAFolderItCannotWrite) {
   const fs::path file = fs::temp_directory_path() / ("contentgen-blocker-" + std::to_string(::getpid()));
   { std::ofstream(file) << "not a folder"; }
-  EXPECT_NE(RunGenerator("\"" + (file / "content").string() + "\" 2> /dev/null"), 0);
+  EXPECT_NE(testsupport::RunContentgen("\"" + (file / "content").string() + "\" 2> /dev/null"), 0);
   fs::remove(file);
 }

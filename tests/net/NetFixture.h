@@ -23,38 +23,20 @@
 #include "platform/core/Player.h"
 #include "platform/storage/FileMd5.h"
 #include "platform/storage/Storage.h"
-#include "tools/devserver/DevServer.h"
+#include "tests/support/DevServerFixture.h"
 
 namespace nettest {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-inline void WriteFile(const fs::path& file, const std::string& bytes) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << bytes;
-}
-
-inline std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline std::string Pattern(size_t size, unsigned seed = 7) {
-  std::string bytes(size, '\0');
-  std::mt19937 random(seed);
-  for (auto& c : bytes) c = static_cast<char>(random());
-  return bytes;
-}
-
-inline std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-inline fs::path FreshFolder(const std::string& what) {
-  static std::mt19937_64 random(std::random_device{}());
-  fs::path p = fs::temp_directory_path() / ("vellmora-" + what + "-" + std::to_string(random()));
-  fs::create_directories(p);
-  return p;
-}
+using testsupport::FreshFolder;
+using testsupport::HeaderOf;
+using testsupport::Pattern;
+using testsupport::ReadFile;
+using testsupport::RequestsTo;
+using testsupport::Text;
+using testsupport::WriteFile;
 
 // Steps frames until `done` holds or `seconds` of real time pass. dt 0: each frame advances the
 // manual clock by the real time since the last one, so request polls and stall watches see real
@@ -75,24 +57,6 @@ inline bool StepUntil(const std::function<bool()>& done, double seconds = 5.0, f
 inline void StepFor(double seconds) {
   auto until = Clock::now() + std::chrono::duration<double>(seconds);
   StepUntil([&] { return Clock::now() >= until; }, seconds + 1);
-}
-
-// The value of a header as the client sent it (names without regard to case); empty optional
-// when it was not sent.
-inline std::optional<std::string> HeaderOf(const devserver::RequestRecord& r, const std::string& name) {
-  for (const auto& [k, v] : r.headers)
-    if (k.size() == name.size() && std::equal(k.begin(), k.end(), name.begin(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        }))
-      return v;
-  return std::nullopt;
-}
-
-inline std::vector<devserver::RequestRecord> RequestsTo(const devserver::DevServer& server, const std::string& path) {
-  std::vector<devserver::RequestRecord> out;
-  for (auto& r : server.Requests())
-    if (r.path == path) out.push_back(r);
-  return out;
 }
 
 // Callbacks of one request, counted.
@@ -123,39 +87,32 @@ struct Outcome {
 
 // One devserver per suite over a small content folder; per test a fresh scene with the request
 // stack, fresh cache and data folders, and the session header installed.
-class NetFixture : public testing::Test {
+class NetFixture : public testsupport::DevServerSuite {
  public:
   static void SetUpTestSuite() {
-    content = FreshFolder("net-content");
-    WriteFile(content / "remote-config.json", R"({"ServerIP": "x", "ShowroomID": "sr1"})");
-    WriteFile(content / "media" / "small", Pattern(4000));
-    WriteFile(content / "media" / "slow", Pattern(20000, 5));
-    WriteFile(content / "media" / "my photo&1.jpg", "JPEG");
-    WriteFile(content / "bundles" / "common" / "car1.glb", Pattern(300000, 11));
-    WriteFile(content / "showrooms" / "sr1.json", R"({"Type": 1})");
-    WriteFile(content / "showrooms" / "sr2.json", R"({"Type": 2})");
-    WriteFile(content / "binder.json", R"({"binder": []})");
-    WriteFile(content / "passcodes.json", R"({"codes": ["zq9secret"]})");
-    server = std::make_unique<devserver::DevServer>(devserver::Options{.contentDir = content});
-    ASSERT_TRUE(server->Start());
+    StartServer("net-content", [](const fs::path& content) {
+      WriteFile(content / "remote-config.json", R"({"ServerIP": "x", "ShowroomID": "sr1"})");
+      WriteFile(content / "media" / "small", Pattern(4000));
+      WriteFile(content / "media" / "slow", Pattern(20000, 5));
+      WriteFile(content / "media" / "my photo&1.jpg", "JPEG");
+      WriteFile(content / "bundles" / "common" / "car1.glb", Pattern(300000, 11));
+      WriteFile(content / "showrooms" / "sr1.json", R"({"Type": 1})");
+      WriteFile(content / "showrooms" / "sr2.json", R"({"Type": 2})");
+      WriteFile(content / "binder.json", R"({"binder": []})");
+      WriteFile(content / "passcodes.json", R"({"codes": ["zq9secret"]})");
+    });
     token = server->IssueToken();
   }
-  static void TearDownTestSuite() {
-    server.reset();
-    std::error_code ec;
-    fs::remove_all(content, ec);
-  }
+  static void TearDownTestSuite() { StopServer(); }
 
   void SetUp() override {
     setenv("VELLMORA_CREDENTIALS", "file", 1);
-    engine::MainThread::SetCurrentAsMain();
+    DevServerSuite::SetUp();
     engine::Player::Reset();
     Base::InstanceManifest::Clear();
     folder = FreshFolder("net-test");
     engine::Storage::SetRoot((folder / "cache").string());
     engine::Storage::SetDataRoot((folder / "data").string());
-    server->ClearFaults();
-    server->ClearRequests();
 
     auto* go = engine::GameObject::Create("Network");
     queue = go->AddComponent<Base::Networking::EventManager>();
@@ -192,8 +149,6 @@ class NetFixture : public testing::Test {
     return out;
   }
 
-  static inline fs::path content;
-  static inline std::unique_ptr<devserver::DevServer> server;
   static inline std::string token;
   fs::path folder;
   Base::Networking::EventManager* queue = nullptr;

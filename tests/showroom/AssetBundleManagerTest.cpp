@@ -10,7 +10,7 @@
 #include "platform/core/Player.h"
 #include "platform/core/Scene.h"
 #include "showroom/AssetBundleManager.h"
-#include "tests/platform/bundle/GeneratedContent.h"
+#include "tests/support/DemoContent.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -28,7 +28,7 @@ class BundleManager : public ::testing::Test {
     Player::Reset();
   }
   static size_t Loaded() { return AssetBundle::GetAllLoadedAssetBundles().size(); }
-  static std::string Car() { return bundletest::BundleNamed("car_skoda_octavia.glb").string(); }
+  static std::string Car() { return testsupport::DemoBundle("car_skoda_octavia.glb").string(); }
 
   Component* host_ = nullptr;
 };

@@ -21,7 +21,7 @@
 #include "showroom/NameTag.h"
 #include "showroom/ShowroomComponents.h"
 #include "showroom/Teleport.h"
-#include "tests/platform/bundle/GeneratedContent.h"
+#include "tests/support/DemoContent.h"
 
 using namespace engine;
 using Commons::Client::NameTag;
@@ -53,7 +53,7 @@ class BundleComponents : public ::testing::Test {
 
   // Loads an environment's scene; its objects are created but have not started yet.
   void LoadEnvironment(const std::string& file) {
-    AssetBundle* bundle = AssetBundle::LoadFromFile(bundletest::BundleNamed(file).string());
+    AssetBundle* bundle = AssetBundle::LoadFromFile(testsupport::DemoBundle(file).string());
     ASSERT_TRUE(bundle->isValid()) << file;
     ASSERT_EQ(bundle->GetAllScenePaths().size(), 1u) << file;
     ASSERT_NE(SceneManager::LoadSceneNow(bundle->GetAllScenePaths()[0], LoadSceneMode::Additive), nullptr);
@@ -75,7 +75,7 @@ void ExpectNear(Vector3 a, Vector3 b) {
 
 TEST_F(BundleComponents, EveryComponentNameInTheContentIsRegistered) {
   LogCapture cap;
-  const auto all = bundletest::AllBundles();
+  const auto all = testsupport::DemoBundles();
   ASSERT_FALSE(all.empty());
   for (const auto& path : all) {
     AssetBundle* bundle = AssetBundle::LoadFromFile(path.string());
@@ -229,7 +229,7 @@ TEST_F(BundleComponents, ConfigurableCarCarriesItsPartsAndStartsInItsDefaultStat
 
 TEST_F(BundleComponents, CarModelsHaveSelectableRecordsWithinTheirLimits) {
   int cars = 0;
-  for (const auto& path : bundletest::AllBundles()) {
+  for (const auto& path : testsupport::DemoBundles()) {
     if (path.filename().string().rfind("car_", 0) != 0) continue;
     AssetBundle* bundle = AssetBundle::LoadFromFile(path.string());
     ASSERT_NE(bundle->mainAsset(), nullptr) << path;

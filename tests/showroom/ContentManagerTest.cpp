@@ -15,7 +15,7 @@
 #include "showroom/ContentManager.h"
 #include "showroom/ShowroomComponents.h"
 #include "showroom/StockPaint.h"
-#include "tests/platform/bundle/GeneratedContent.h"
+#include "tests/support/DemoContent.h"
 
 using namespace engine;
 using Client::Stage;
@@ -49,7 +49,7 @@ class Spawner : public ::testing::Test {
   }
   // A copy of a demo car model under the content root.
   GameObject* SpawnCar(const std::string& id) {
-    AssetBundle* bundle = AssetBundle::LoadFromFile(bundletest::BundleNamed(id + ".glb").string());
+    AssetBundle* bundle = AssetBundle::LoadFromFile(testsupport::DemoBundle(id + ".glb").string());
     EXPECT_TRUE(bundle->isValid());
     GameObject* car = bundle->InstantiateMain(content->contentRoot.get());
     bundle->Unload(false);

@@ -23,45 +23,39 @@
 #include "startup/Deployment.h"
 #include "startup/PlatformManager.h"
 #include "tests/net/NetFixture.h"
-#include "tests/platform/bundle/GeneratedContent.h"
+#include "tests/support/DemoContent.h"
 
 namespace showroomtest {
 
 using namespace nettest;
 using Stages = Base::InitManager<Client::Stage>;
 
-class ShowroomFixture : public testing::Test {
+class ShowroomFixture : public testsupport::DevServerSuite {
  public:
   static void SetUpTestSuite() {
-    const fs::path generated = bundletest::ContentFolder();
-    content = FreshFolder("showroom-content");
-    fs::create_directory_symlink(generated / "media", content / "media");
-    // Bundles one by one, so that a test may add broken ones beside them.
-    fs::create_directories(content / "bundles" / "common");
-    for (const auto& e : fs::directory_iterator(generated / "bundles" / "common"))
-      fs::create_symlink(e.path(), content / "bundles" / "common" / e.path().filename());
-    for (const char* file : {"binder.json", "remote-config.json", "passcodes.json"})
-      fs::copy_file(generated / file, content / file);
-    fs::create_directories(content / "showrooms");
-    for (const auto& e : fs::directory_iterator(generated / "showrooms"))
-      fs::copy_file(e.path(), content / "showrooms" / e.path().filename());
-    server = std::make_unique<devserver::DevServer>(devserver::Options{.contentDir = content});
-    ASSERT_TRUE(server->Start());
+    StartServer("showroom-content", [](const fs::path& content) {
+      const fs::path generated = testsupport::DemoContent();
+      fs::create_directory_symlink(generated / "media", content / "media");
+      // Bundles one by one, so that a test may add broken ones beside them.
+      fs::create_directories(content / "bundles" / "common");
+      for (const auto& e : fs::directory_iterator(generated / "bundles" / "common"))
+        fs::create_symlink(e.path(), content / "bundles" / "common" / e.path().filename());
+      for (const char* file : {"binder.json", "remote-config.json", "passcodes.json"})
+        fs::copy_file(generated / file, content / file);
+      fs::create_directories(content / "showrooms");
+      for (const auto& e : fs::directory_iterator(generated / "showrooms"))
+        fs::copy_file(e.path(), content / "showrooms" / e.path().filename());
+    });
     app::RegisterComponentTypes();
   }
-  static void TearDownTestSuite() {
-    server.reset();
-    std::error_code ec;
-    fs::remove_all(content, ec);
-  }
+  static void TearDownTestSuite() { StopServer(); }
 
   void SetUp() override {
     setenv("VELLMORA_CREDENTIALS", "file", 1);
-    engine::MainThread::SetCurrentAsMain();
+    DevServerSuite::SetUp();
     folder = FreshFolder("showroom-test");
     engine::Storage::SetRoot((folder / "cache").string());
     engine::Storage::SetDataRoot((folder / "data").string());
-    server->ClearFaults();
     Forget();
     engine::RemoteConfig::Shared().SetAddress(server->BaseUrl() + "remote-config");
     Client::Deployment::QueueSolveSpeed = 0.02f;
@@ -142,8 +136,6 @@ class ShowroomFixture : public testing::Test {
     return out;
   }
 
-  static inline fs::path content;
-  static inline std::unique_ptr<devserver::DevServer> server;
   fs::path folder;
 };
 

@@ -21,29 +21,22 @@ using Stages = Base::InitManager<Stage>;
 
 namespace {
 
-class NetworkStartup : public testing::Test {
+class NetworkStartup : public testsupport::DevServerSuite {
  public:
   static void SetUpTestSuite() {
-    content = FreshFolder("startup-content");
-    WriteFile(content / "remote-config.json", R"({"ServerIP": "x", "ShowroomID": "sr1", "CompanyID": "c1"})");
-    WriteFile(content / "binder.json", R"({"binder": []})");
-    server = std::make_unique<devserver::DevServer>(devserver::Options{.contentDir = content});
-    ASSERT_TRUE(server->Start());
+    StartServer("startup-content", [](const fs::path& content) {
+      WriteFile(content / "remote-config.json", R"({"ServerIP": "x", "ShowroomID": "sr1", "CompanyID": "c1"})");
+      WriteFile(content / "binder.json", R"({"binder": []})");
+    });
   }
-  static void TearDownTestSuite() {
-    server.reset();
-    std::error_code ec;
-    fs::remove_all(content, ec);
-  }
+  static void TearDownTestSuite() { StopServer(); }
 
   void SetUp() override {
     setenv("VELLMORA_CREDENTIALS", "file", 1);
-    engine::MainThread::SetCurrentAsMain();
+    DevServerSuite::SetUp();
     folder = FreshFolder("startup");
     engine::Storage::SetRoot((folder / "cache").string());
     engine::Storage::SetDataRoot((folder / "data").string());
-    server->ClearFaults();
-    server->ClearRequests();
     Forget();
     engine::RemoteConfig::Shared().SetAddress(server->BaseUrl() + "remote-config");
     Client::Deployment::QueueSolveSpeed = 0.02f;
@@ -77,8 +70,6 @@ class NetworkStartup : public testing::Test {
     return seen.empty() ? devserver::RequestRecord{} : seen.back();
   }
 
-  static inline fs::path content;
-  static inline std::unique_ptr<devserver::DevServer> server;
   fs::path folder;
 };
 

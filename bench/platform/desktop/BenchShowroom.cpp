@@ -10,12 +10,11 @@
 #include "platform/render/Light.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
-#include "tests/platform/desktop/GeneratedBundles.h"
+#include "tests/support/DemoContent.h"
 
 namespace benchshowroom {
 
 using namespace engine;
-using engine::desktop::rendertest::GeneratedBundle;
 
 namespace {
 constexpr const char* kCars[] = {"car_bmw_x5.glb",     "car_ford_transit.glb",  "car_hyundai_tucson.glb",
@@ -35,7 +34,7 @@ Showroom Build(benchmark::State& state) {
     state.SkipWithError("no display or GLX context for offscreen rendering");
     return s;
   }
-  const auto hall = GeneratedBundle("env_hall_large.glb");
+  const auto hall = testsupport::DemoBundle("env_hall_large.glb");
   if (hall.empty()) {
     state.SkipWithError("vellmora-contentgen wrote no showroom bundle");
     return s;
@@ -44,7 +43,7 @@ Showroom Build(benchmark::State& state) {
   auto paths = env->GetAllScenePaths();
   if (!paths.empty()) SceneManager::LoadSceneNow(paths.front(), LoadSceneMode::Additive);
   for (int i = 0; i < 10; ++i) {
-    const auto path = GeneratedBundle(kCars[i]);
+    const auto path = testsupport::DemoBundle(kCars[i]);
     if (path.empty()) continue;
     GameObject* car = AssetBundle::LoadFromFile(path.string())->InstantiateMain();
     if (!car) continue;

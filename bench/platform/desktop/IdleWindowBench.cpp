@@ -30,13 +30,12 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "tests/platform/desktop/GeneratedBundles.h"
+#include "tests/support/DemoContent.h"
 
 namespace {
 
 using namespace engine;
 using Clock = std::chrono::steady_clock;
-using engine::desktop::rendertest::GeneratedBundle;
 
 constexpr const char* kCars[] = {"car_bmw_x5.glb",     "car_ford_transit.glb",  "car_hyundai_tucson.glb",
                                  "car_porsche_911.glb", "car_skoda_fabia.glb",   "car_skoda_kodiaq.glb",
@@ -52,13 +51,13 @@ double ProcessSeconds() {
 }
 
 bool BuildShowroom() {
-  const auto hall = GeneratedBundle("env_hall_large.glb");
+  const auto hall = testsupport::DemoBundle("env_hall_large.glb");
   if (hall.empty()) return false;
   auto paths = AssetBundle::LoadFromFile(hall.string())->GetAllScenePaths();
   if (!paths.empty()) SceneManager::LoadSceneNow(paths.front(), LoadSceneMode::Additive);
   int loaded = 0;
   for (int i = 0; i < 10; ++i) {
-    const auto path = GeneratedBundle(kCars[i]);
+    const auto path = testsupport::DemoBundle(kCars[i]);
     GameObject* car = path.empty() ? nullptr : AssetBundle::LoadFromFile(path.string())->InstantiateMain();
     if (!car) continue;
     car->transform()->SetPosition({static_cast<float>(i % 5) * 4.0f - 8.0f, 0, i < 5 ? 4.0f : 11.0f});

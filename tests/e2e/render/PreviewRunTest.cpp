@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/backend/desktop/Display.h"
-#include "tests/platform/desktop/GeneratedBundles.h"
+#include "tests/support/DemoContent.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ float Hue(float r, float g, float b, float* sat = nullptr) {
 TEST(PreviewRun, AGeneratedCarRendersOffscreenWithItsPaintAroundTheCentre) {
   // The child renders on the same display: the desktop's, or a private Xvfb started here.
   if (!engine::desktop::Display::Ensure(true)) GTEST_SKIP() << "no X display with GLX could be made";
-  const fs::path car = engine::desktop::rendertest::GeneratedBundle("car_skoda_octavia.glb");
+  const fs::path car = testsupport::DemoBundle("car_skoda_octavia.glb");
   ASSERT_FALSE(car.empty()) << "vellmora-contentgen wrote no car bundle";
   float paint[3];
   ASSERT_TRUE(BodyPaint(car, paint));
@@ -99,7 +99,7 @@ TEST(PreviewRun, AGeneratedCarRendersOffscreenWithItsPaintAroundTheCentre) {
 // frames and writes exactly what the window shows.
 TEST(PreviewRun, AWindowedRunShowsTheCarAtTheWindowSize) {
   if (!engine::desktop::Display::Ensure(true)) GTEST_SKIP() << "no X display with GLX could be made";
-  const fs::path car = engine::desktop::rendertest::GeneratedBundle("car_skoda_octavia.glb");
+  const fs::path car = testsupport::DemoBundle("car_skoda_octavia.glb");
   ASSERT_FALSE(car.empty());
   float paint[3];
   ASSERT_TRUE(BodyPaint(car, paint));

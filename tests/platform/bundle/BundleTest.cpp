@@ -20,7 +20,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/Light.h"
 #include "platform/render/Renderer.h"
-#include "tests/platform/bundle/GeneratedContent.h"
+#include "tests/support/DemoContent.h"
 
 namespace bundletest {
 
@@ -195,7 +195,7 @@ tinygltf::Value ToValue(const std::string& json) {
 // ---- generated content -----------------------------------------------------------------------
 
 TEST_F(Bundles, EveryGeneratedBundleLoadsWithItsComponentsAndReferences) {
-  const auto all = bundletest::AllBundles();
+  const auto all = testsupport::DemoBundles();
   ASSERT_GE(all.size(), 10u);
   int cars = 0, environments = 0, curtains = 0;
   for (const fs::path& path : all) {
@@ -283,7 +283,7 @@ TEST_F(Bundles, EveryGeneratedBundleLoadsWithItsComponentsAndReferences) {
 }
 
 TEST_F(Bundles, InstantiatingTwiceGivesIndependentTreesWithTheirOwnReferences) {
-  AssetBundle* bundle = AssetBundle::LoadFromFile(bundletest::BundleNamed("car_skoda_octavia.glb").string());
+  AssetBundle* bundle = AssetBundle::LoadFromFile(testsupport::DemoBundle("car_skoda_octavia.glb").string());
   ASSERT_TRUE(bundle->isValid());
   GameObject* a = bundle->InstantiateMain();
   GameObject* b = bundle->InstantiateMain();
@@ -311,7 +311,7 @@ TEST_F(Bundles, InstantiatingTwiceGivesIndependentTreesWithTheirOwnReferences) {
 }
 
 TEST_F(Bundles, AsynchronousLoadParsesOffTheMainThreadAndCompletesOnIt) {
-  const std::string path = bundletest::BundleNamed("car_vw_golf.glb").string();
+  const std::string path = testsupport::DemoBundle("car_vw_golf.glb").string();
   Async<AssetBundle*> load = AssetBundle::LoadFromFileAsync(path);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!load.done() && std::chrono::steady_clock::now() < deadline) {
@@ -331,7 +331,7 @@ TEST_F(Bundles, AsynchronousLoadParsesOffTheMainThreadAndCompletesOnIt) {
 }
 
 TEST_F(Bundles, SceneBundleLoadsThroughTheSceneManagerAndItsObjectsOutliveTheBundle) {
-  AssetBundle* bundle = AssetBundle::LoadFromFile(bundletest::BundleNamed("env_vip.glb").string());
+  AssetBundle* bundle = AssetBundle::LoadFromFile(testsupport::DemoBundle("env_vip.glb").string());
   ASSERT_TRUE(bundle->isValid());
   ASSERT_EQ(bundle->GetAllScenePaths().size(), 1u);
   const std::string path = bundle->GetAllScenePaths()[0];
@@ -360,7 +360,7 @@ TEST_F(Bundles, SceneBundleLoadsThroughTheSceneManagerAndItsObjectsOutliveTheBun
 }
 
 TEST_F(Bundles, UnloadKeepsCopiesAndTheSweepReleasesOnlyWhatNothingUses) {
-  const std::string path = bundletest::BundleNamed("car_bmw_x5.glb").string();
+  const std::string path = testsupport::DemoBundle("car_bmw_x5.glb").string();
   AssetBundle* bundle = AssetBundle::LoadFromFile(path);
   ASSERT_TRUE(bundle->isValid());
   GameObject* copy = Object::Instantiate(bundle->mainAsset());
@@ -408,7 +408,7 @@ TEST_F(Bundles, UnloadKeepsCopiesAndTheSweepReleasesOnlyWhatNothingUses) {
 // ---- invalid input ---------------------------------------------------------------------------
 
 TEST_F(Bundles, TruncatedOrRandomFilesLoadAsEmptyBundlesWithAnErrorLine) {
-  const std::vector<uint8_t> good = bundletest::ReadBytes(bundletest::BundleNamed("car_skoda_fabia.glb"));
+  const std::vector<uint8_t> good = testsupport::ReadBytes(testsupport::DemoBundle("car_skoda_fabia.glb"));
   ASSERT_GT(good.size(), 1000u);
   std::mt19937 rng(5);
   std::vector<uint8_t> random(4096);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/platform/desktop/GeneratedBundles.h"
+#include "tests/support/DemoContent.h"
 #include "tests/platform/desktop/RenderFixture.h"
 #include "platform/backend/desktop/Preview.h"
 #include "platform/backend/desktop/Primitives.h"
@@ -82,7 +82,7 @@ TEST_F(ContentTest, GeneratedCarsShowTheirPaintOverTheEnvironmentAndTakeARepaint
     SCOPED_TRACE(file);
     Player::Reset();
     AssetBundle::UnloadAllAssetBundles(true);
-    const auto path = GeneratedBundle(file);
+    const auto path = testsupport::DemoBundle(file);
     ASSERT_FALSE(path.empty()) << "vellmora-contentgen wrote no " << file;
     AssetBundle* bundle = AssetBundle::LoadFromFile(path.string());
     ASSERT_TRUE(bundle->isValid()) << bundle->error();

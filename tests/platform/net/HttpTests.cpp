@@ -302,7 +302,7 @@ TEST_F(Http, ConnectionsAreReused) {
 // A sink that the main thread does not drain holds the transfer instead of filling memory.
 TEST_F(Http, UndrainedSinkPausesTheTransfer) {
   const size_t size = HttpClient::kSinkBacklogLimit + (4u << 20);
-  WriteFile(root / "media" / "huge", Pattern(size, 11));
+  WriteFile(content / "media" / "huge", Pattern(size, 11));
   auto sink = std::make_shared<RecordingSink>();
   auto req = HttpRequest::Get(Url("api/cars/media?name=huge&checksum=0"));
   req->SetHeader("Authorization", Bearer());

@@ -1,6 +1,6 @@
 #pragma once
-// A devserver over a small content folder, and helpers that drive the main-thread queue while
-// waiting for the network thread.
+// The transport's tests against a devserver over a small content folder, and helpers that drive the
+// main-thread queue while waiting for the network thread.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -16,23 +16,14 @@
 #include <thread>
 
 #include "platform/core/MainThread.h"
-#include "tools/devserver/DevServer.h"
+#include "tests/support/DevServerFixture.h"
 
 namespace nettest {
 
 namespace fs = std::filesystem;
 
-inline void WriteFile(const fs::path& file, const std::string& bytes) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << bytes;
-}
-
-inline std::string Pattern(size_t size, unsigned seed = 7) {
-  std::string bytes(size, '\0');
-  std::mt19937 random(seed);
-  for (auto& c : bytes) c = static_cast<char>(random());
-  return bytes;
-}
+using testsupport::Pattern;
+using testsupport::WriteFile;
 
 // Drains the main-thread queue until `done` holds or `seconds` pass; true when it held.
 inline bool PumpUntil(const std::function<bool()>& done, double seconds = 5.0) {
@@ -59,39 +50,24 @@ inline int ClosedPort() {
   return ntohs(addr.sin_port);
 }
 
-class ServerTest : public testing::Test {
+class ServerTest : public testsupport::DevServerSuite {
  public:
   static void SetUpTestSuite() {
-    root = fs::temp_directory_path() / ("vellmora-net-test-" + std::to_string(std::random_device()()));
-    WriteFile(root / "remote-config.json", R"({"ServerIP": "x", "ShowroomID": "sr1", "AndroidVersion": "3"})");
-    WriteFile(root / "media" / "small", Pattern(4000));
-    WriteFile(root / "media" / "big", Pattern(1'000'000, 3));
-    WriteFile(root / "media" / "my photo&1.jpg", "JPEG");
-    WriteFile(root / "showrooms" / "sr1.json", R"({"Type": 1})");
-    server = std::make_unique<devserver::DevServer>(devserver::Options{.contentDir = root});
-    ASSERT_TRUE(server->Start());
+    StartServer("net-test", [](const fs::path& root) {
+      WriteFile(root / "remote-config.json", R"({"ServerIP": "x", "ShowroomID": "sr1", "AndroidVersion": "3"})");
+      WriteFile(root / "media" / "small", Pattern(4000));
+      WriteFile(root / "media" / "big", Pattern(1'000'000, 3));
+      WriteFile(root / "media" / "my photo&1.jpg", "JPEG");
+      WriteFile(root / "showrooms" / "sr1.json", R"({"Type": 1})");
+    });
     token = server->IssueToken();
   }
-  static void TearDownTestSuite() {
-    server.reset();
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  void SetUp() override {
-    engine::MainThread::SetCurrentAsMain();
-    server->ClearFaults();
-    server->ClearRequests();
-  }
+  static void TearDownTestSuite() { StopServer(); }
   static std::string Url(const std::string& path) { return server->BaseUrl() + path; }
   static std::string Bearer() { return "Bearer " + token; }
-  static std::string Media(const std::string& name) { return root / "media" / name; }
-  static std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static std::string Media(const std::string& name) { return content / "media" / name; }
+  static std::string FileBytes(const std::string& path) { return testsupport::ReadFile(path); }
 
-  static inline fs::path root;
-  static inline std::unique_ptr<devserver::DevServer> server;
   static inline std::string token;
 };
 

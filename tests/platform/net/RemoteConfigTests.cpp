@@ -14,7 +14,7 @@ class RemoteConfigTest : public ServerTest {
  protected:
   void SetUp() override {
     ServerTest::SetUp();
-    cacheFile = (root / ("cache-" + std::to_string(std::random_device()()) + "/remote-config.json")).string();
+    cacheFile = (content / ("cache-" + std::to_string(std::random_device()()) + "/remote-config.json")).string();
   }
   void TearDown() override {
     std::error_code ec;

@@ -1,6 +1,6 @@
 #pragma once
-// The demo content folder that the tests inspect, generated once per build of the generator and
-// shared by every test process (guarded by a lock, so parallel test runs wait for one another).
+// Reading what the generator wrote: files, JSON documents and bundles with their node extras as
+// JSON, for tests that inspect the demo content (tests/support/DemoContent.h makes it).
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -14,13 +14,6 @@ class Model;
 }
 
 namespace contentgen_test {
-
-// Runs vellmora-contentgen with the arguments; returns its exit status.
-int RunGenerator(const std::string& args);
-
-// The shared folder, generated with --seed 7.
-const std::filesystem::path& DemoFolder();
-constexpr int kDemoSeed = 7;
 
 std::string ReadFile(const std::filesystem::path& path);
 nlohmann::json ReadJson(const std::filesystem::path& path);

@@ -1,10 +1,5 @@
-#include "tests/contentgen/ContentFolder.h"
+#include "tests/contentgen/ContentReader.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -14,42 +9,6 @@
 namespace fs = std::filesystem;
 
 namespace contentgen_test {
-
-int RunGenerator(const std::string& args) {
-  const std::string cmd = std::string("\"") + CONTENTGEN_EXE + "\" " + args + " > /dev/null";
-  const int status = std::system(cmd.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-const fs::path& DemoFolder() {
-  static const fs::path folder = [] {
-    const fs::path base = fs::path(VELLMORA_BINARY_DIR) / "tests" / "contentgen" / "demo-content";
-    fs::create_directories(base.parent_path());
-    // The folder belongs to one build of the generator: its size and time stamp mark it.
-    const fs::path exe = CONTENTGEN_EXE;
-    const std::string stamp = std::to_string(fs::file_size(exe)) + ":" +
-                              std::to_string(fs::last_write_time(exe).time_since_epoch().count());
-    const std::string lockPath = base.string() + ".lock";
-    struct Lock {
-      int fd;
-      ~Lock() {
-        if (fd >= 0) ::close(fd);  // closing releases the lock, also when generation failed
-      }
-    } lock{::open(lockPath.c_str(), O_CREAT | O_RDWR, 0644)};
-    if (lock.fd < 0 || ::flock(lock.fd, LOCK_EX) != 0) throw std::runtime_error("cannot lock " + lockPath);
-    const fs::path marker = base / ".generated-by";
-    std::string have;
-    if (fs::exists(marker)) have = ReadFile(marker);
-    if (have != stamp) {
-      fs::remove_all(base);
-      if (RunGenerator("\"" + base.string() + "\" --seed " + std::to_string(kDemoSeed)) != 0)
-        throw std::runtime_error("the generator failed");
-      std::ofstream(marker) << stamp;
-    }
-    return base;
-  }();
-  return folder;
-}
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -116,9 +75,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
-    const std::string rel = fs::relative(entry.path(), root).string();
-    if (rel.rfind(".generated-by", 0) == 0) continue;
-    files[rel] = ReadFile(entry.path());
+    files[fs::relative(entry.path(), root).string()] = ReadFile(entry.path());
   }
   return files;
 }
