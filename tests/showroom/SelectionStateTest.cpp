@@ -64,7 +64,7 @@ TEST_F(SelectionState, ASelectedCarBringsItsGroupAndFirstVariantAndLeavingClears
 }
 
 TEST_F(SelectionState, ACarOutsideTheStockIsSelectedWithoutGroupOrVariant) {
-  const auto golf = bundletest::ReadBytes(bundletest::BundleNamed("car_vw_golf.glb"));
+  const auto golf = testsupport::ReadBytes(testsupport::DemoBundle("car_vw_golf.glb"));
   WriteBundle("car_unlisted", std::string(golf.begin(), golf.end()));
   WriteShowroom("unlisted", Manifest("env_hall_small", {CarObject("car_unlisted", true, "")}));
   ASSERT_TRUE(EnterAndWait("unlisted"));
