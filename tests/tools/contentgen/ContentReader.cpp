@@ -1,4 +1,4 @@
-#include "tests/contentgen/ContentReader.h"
+#include "tests/tools/contentgen/ContentReader.h"
 
 #include <fstream>
 #include <sstream>

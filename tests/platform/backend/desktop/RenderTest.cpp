@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/platform/desktop/RenderFixture.h"
+#include "tests/platform/backend/desktop/RenderFixture.h"
 #include "platform/backend/desktop/Backend.h"
 #include "platform/backend/desktop/Gpu.h"
 #include "platform/backend/desktop/Overlay.h"

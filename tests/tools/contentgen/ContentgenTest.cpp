@@ -12,7 +12,7 @@
 
 #include <tiny_gltf.h>
 
-#include "tests/contentgen/ContentReader.h"
+#include "tests/tools/contentgen/ContentReader.h"
 #include "tests/support/DemoContent.h"
 #include "tools/contentgen/Rng.h"
 #include "tools/contentgen/Stock.h"

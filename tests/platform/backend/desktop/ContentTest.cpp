@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/support/DemoContent.h"
-#include "tests/platform/desktop/RenderFixture.h"
+#include "tests/platform/backend/desktop/RenderFixture.h"
 #include "platform/backend/desktop/Preview.h"
 #include "platform/backend/desktop/Primitives.h"
 #include "platform/backend/desktop/SceneRenderer.h"

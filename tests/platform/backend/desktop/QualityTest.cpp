@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/platform/desktop/RenderFixture.h"
+#include "tests/platform/backend/desktop/RenderFixture.h"
 #include "platform/backend/desktop/Display.h"
 #include "platform/backend/desktop/Primitives.h"
 #include "platform/backend/desktop/SceneRenderer.h"

@@ -1,4 +1,4 @@
-#include "tests/platform/desktop/RenderFixture.h"
+#include "tests/platform/backend/desktop/RenderFixture.h"
 
 #include <memory>
 

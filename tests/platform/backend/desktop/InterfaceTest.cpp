@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/platform/desktop/RenderFixture.h"
+#include "tests/platform/backend/desktop/RenderFixture.h"
 #include "platform/backend/desktop/Backend.h"
 #include "platform/backend/desktop/SceneRenderer.h"
 #include "platform/core/GameObject.h"
