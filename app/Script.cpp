@@ -23,6 +23,8 @@ bool KeyByName(std::string name, engine::KeyCode& out) {
       {"space", engine::KeyCode::Space},   {"tab", engine::KeyCode::Tab},       {"backspace", engine::KeyCode::Backspace},
       {"delete", engine::KeyCode::Delete}, {"up", engine::KeyCode::UpArrow},    {"down", engine::KeyCode::DownArrow},
       {"left", engine::KeyCode::LeftArrow}, {"right", engine::KeyCode::RightArrow}, {"f1", engine::KeyCode::F1},
+      {"f2", engine::KeyCode::F2}, {"f3", engine::KeyCode::F3}, {"f4", engine::KeyCode::F4}, {"f5", engine::KeyCode::F5},
+      {"f6", engine::KeyCode::F6},
   };
   if (auto it = named.find(name); it != named.end()) {
     out = it->second;

@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <atomic>
+#include <filesystem>
 #include <cstdio>
 #include <chrono>
 #include <csignal>
@@ -17,6 +18,9 @@
 #include "platform/core/MainThread.h"
 #include "platform/core/Player.h"
 #include "platform/core/Scene.h"
+#include "platform/os/DeepLinks.h"
+#include "platform/os/LinkChannel.h"
+#include "platform/storage/Storage.h"
 #include "platform/net/Http.h"
 #include "platform/os/Browser.h"
 #include "ui/MainUIScene.h"
@@ -46,6 +50,9 @@ struct Options {
   std::string preview;
   bool dumpUI = false;
   std::string validateCar;
+  std::string link;  // a deep link to open (positional)
+  bool registerScheme = false;
+  bool unregisterScheme = false;
 };
 
 // The frame source: the desktop backend when there is one (window or offscreen), else nothing.
@@ -161,6 +168,9 @@ int main(int argc, char** argv) {
   cli.add_option("--screenshot", opt.screenshot, "Write a PNG of the last frame");
   cli.add_option("--preview", opt.preview, "Open one content bundle with an orbit view and default lighting");
   cli.add_option("--validate-car", opt.validateCar, "Check the paint configuration of a car bundle and exit");
+  cli.add_flag("--register-scheme", opt.registerScheme, "Make vellmoraapp:// links open with this program, then exit");
+  cli.add_flag("--unregister-scheme", opt.unregisterScheme, "Stop vellmoraapp:// links opening with this program, then exit");
+  cli.add_option("link", opt.link, "A vellmoraapp://car?id=... link to open");
   cli.add_flag("--dump-ui", opt.dumpUI, "Print the interface tree (names, rectangles, opacities, texts) at the end");
   CLI11_PARSE(cli, argc, argv);
 
@@ -173,6 +183,14 @@ int main(int argc, char** argv) {
 
   if (!opt.settingsFile.empty() && !Client::Deployment::Load(opt.settingsFile)) return 2;
   Client::Deployment::Apply();
+
+  if (opt.registerScheme || opt.unregisterScheme) {
+    std::error_code ec;
+    const auto self = std::filesystem::canonical("/proc/self/exe", ec);
+    const bool done = opt.unregisterScheme ? engine::os::UnregisterScheme()
+                                           : engine::os::RegisterScheme(ec ? std::string(argv[0]) : self.string());
+    return done ? 0 : 1;
+  }
 
   app::RegisterComponentTypes();
   if (!opt.validateCar.empty()) return Client::ValidateCarBundle(opt.validateCar);
@@ -196,6 +214,17 @@ int main(int argc, char** argv) {
     engine::Log::Infof("[CACHE] removed {} files of unfinished writes", swept);
   }
 
+  // One window per data folder: a second windowed launch hands its link to the first and ends.
+  std::unique_ptr<engine::os::LinkChannel> links;
+  if (!opt.headless) {
+    if (engine::os::LinkChannel::HandOver(engine::Storage::DataRoot(), opt.link)) {
+      engine::Log::Info("[Kyvo] handed the link to the running window");
+      return 0;
+    }
+    links = engine::os::LinkChannel::Listen(engine::Storage::DataRoot());
+  }
+  if (!opt.link.empty()) engine::os::DeepLinks::SetLaunchURL(opt.link);
+
   app::Script script;
   if (!opt.scriptFile.empty() && !script.Load(opt.scriptFile)) return 2;
 
@@ -210,6 +239,7 @@ int main(int argc, char** argv) {
   int rc = Run(opt, opt.scriptFile.empty() ? nullptr : &script, renderer);
   if (opt.dumpUI) std::fputs(ui::DumpUI().c_str(), stdout);
   engine::Player::Reset(true);
+  links.reset();
   engine::HttpClient::Instance().Shutdown();
   return rc;
 }

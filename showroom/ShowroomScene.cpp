@@ -5,6 +5,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
 #include "showroom/ContentManager.h"
+#include "showroom/DeeplinkManager.h"
 #include "showroom/EnvironmentLighting.h"
 #include "showroom/Impostor.h"
 #include "showroom/ImpostorManager.h"
@@ -77,4 +78,5 @@ void BuildShowroomScene() {
   showroom->AddComponent<EnvironmentLighting>();
   // Last: its car handlers follow the camera's and the impostors' in the selection tables.
   showroom->AddComponent<StateManager>();
+  showroom->AddComponent<DeeplinkManager>();
 }

@@ -45,6 +45,11 @@ enum class KeyCode : int {
   LeftControl = 306,
   RightControl = 305,
   F1 = 282,
+  F2 = 283,
+  F3 = 284,
+  F4 = 285,
+  F5 = 286,
+  F6 = 287,
 };
 
 class Input {

@@ -29,6 +29,11 @@ KeyCode ToKey(SDL_Keycode k) {
     case SDLK_LCTRL: return KeyCode::LeftControl;
     case SDLK_RCTRL: return KeyCode::RightControl;
     case SDLK_F1: return KeyCode::F1;
+    case SDLK_F2: return KeyCode::F2;
+    case SDLK_F3: return KeyCode::F3;
+    case SDLK_F4: return KeyCode::F4;
+    case SDLK_F5: return KeyCode::F5;
+    case SDLK_F6: return KeyCode::F6;
     default: break;
   }
   if (k >= 32 && k < 127) return static_cast<KeyCode>(k >= 'A' && k <= 'Z' ? k - 'A' + 'a' : k);
