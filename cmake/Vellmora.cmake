@@ -15,6 +15,12 @@ if(VELLMORA_WERROR)
   list(APPEND VELLMORA_WARNINGS -Werror)
 endif()
 
+# Our own libraries are static archives linked into each program; of the system's shared libraries a
+# program records only those it calls.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  add_link_options(LINKER:--as-needed)
+endif()
+
 if(VELLMORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -85,16 +85,24 @@ void EventManager::HandleQueue() {
     if (static_cast<float>(HTTP::Request::ConcurrentRequests()) >= maxConcurrentEvents) return;
     auto ev = eventQueue.front();
     eventQueue.pop_front();
+    if (eventQueue.empty()) waited_ += std::chrono::steady_clock::now() - waitingSince_;
     if (ev->HasFired) continue;
     if (ev->Execute) ev->Execute();
     return;
   }
 }
 
+double EventManager::WaitingSeconds() const {
+  auto total = waited_;
+  if (!eventQueue.empty()) total += std::chrono::steady_clock::now() - waitingSince_;
+  return std::chrono::duration<double>(total).count();
+}
+
 EventManager::CancleRequest EventManager::RegisterEvent(std::function<void()> request,
                                                         std::shared_ptr<Controls> controls) {
   auto ev = std::make_shared<NetworkEvent>();
   ev->Execute = std::move(request);
+  if (eventQueue.empty()) waitingSince_ = std::chrono::steady_clock::now();
   eventQueue.push_back(ev);
   std::weak_ptr<NetworkEvent> weak = ev;
   return [weak, controls] {

@@ -3,6 +3,7 @@
 // first-out queue; a pump started once per period sends at most one per run while fewer than the
 // limit are in flight; each response is judged by a validator (success, failure or retry) and
 // retries go back to the tail of the queue.
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -44,6 +45,8 @@ class EventManager : public engine::Component {
   HTTP::RequestManager* RequestManager() const { return requestManager_.get(); }
   const std::string& BaseURL() const { return baseURL_; }
   int QueueCount() const { return static_cast<int>(eventQueue.size()); }
+  // Seconds of real time during which at least one request waited in the queue for the pump.
+  double WaitingSeconds() const;
   static bool IsSuccess(Status status) { return HTTP::Code(status) >= 200 && HTTP::Code(status) <= 299; }
 
   void Initialize(const std::string& baseURL);
@@ -99,6 +102,8 @@ class EventManager : public engine::Component {
   static ValidationVerdict CountDown(Controls& controls);
 
   std::deque<std::shared_ptr<NetworkEvent>> eventQueue;
+  std::chrono::steady_clock::time_point waitingSince_;
+  std::chrono::steady_clock::duration waited_{};
   std::unique_ptr<HTTP::RequestManager> requestManager_;
   std::string baseURL_;
 };

@@ -207,9 +207,20 @@ void ShowroomManager::FinishStep(uint64_t generation) {
   hasStood_ = true;
   Stages::InitializeStage(Stage::OnMapEnter);
   isPromisingCar_ = false;
-  if (LoadingScreenManager* loading = Loading()) loading->HideLoading();
+  float fade = 0;
+  if (LoadingScreenManager* loading = Loading()) {
+    fade = loading->fadeTime;
+    loading->HideLoading();
+  }
   const double seconds = engine::Time::realtimeSinceStartup - stopwatchStart_;
   Log::Warning(engine::text::Format("DOWNLOAD: {0:### ###} sec", seconds));
+  // Where the time went, for whoever tunes the pacing.
+  auto* queue = Base::InstanceManifest::GetInstance<Base::Networking::EventManager>();
+  Log::Info(engine::text::Format(
+      "[CONTENT] {0} stands {1:F3} s after start-up; requests waited {2:F3} s for the pump; the entry delay and "
+      "the loading fade took {3:F3} s",
+      showroomID_, static_cast<double>(engine::Time::realtimeSinceStartup), queue ? queue->WaitingSeconds() : 0.0,
+      static_cast<double>(kEnterDelay + fade)));
 }
 
 void ShowroomManager::FailLoad(uint64_t generation) {

@@ -11,8 +11,12 @@ struct Deployment {
   static inline std::string RemoteConfigEnvironment;
   static inline std::string ProductWebsite = "https://www.vellmora.example/";
   static inline std::string TypeModule = "Vellmora.Client";
-  // Request queue pacing (seconds between pump runs, requests in flight).
-  static inline float QueueSolveSpeed = 1;
+  // Request queue pacing (seconds between pump runs, requests in flight). The queue itself waits a
+  // second between runs unless told otherwise; at that pace a hall of a dozen objects takes longer
+  // to appear than a visitor waits. A twentieth of a second lets the demo hall's dozen requests
+  // through in about 0.6 s on loopback while still sending requests one at a time, 20 a second.
+  static constexpr float kDefaultQueueSolveSpeed = 0.05f;
+  static inline float QueueSolveSpeed = kDefaultQueueSolveSpeed;
   static inline float MaxConcurrentEvents = 5;
   // The accepted ranges: at most a minute between pump runs, 1 to 1000 requests in flight.
   static constexpr double kLongestQueueSolveSpeed = 60;

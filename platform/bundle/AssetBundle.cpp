@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/bundle/BundleParse.h"
 #include "platform/bundle/ComponentRegistry.h"
@@ -642,6 +645,11 @@ size_t Resources::UnloadUnusedAssetsNow() {
       }
     }
   }
+#if defined(__GLIBC__)
+  // What the released assets held goes back to the system, so that a long run of showroom changes
+  // does not keep the high-water mark of the largest one.
+  if (released) malloc_trim(0);
+#endif
   return released;
 }
 

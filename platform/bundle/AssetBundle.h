@@ -116,7 +116,8 @@ class AssetBundle : public Object {
 
 // Assets kept after their bundle was unloaded, and the sweep that releases those nothing uses.
 struct Resources {
-  // Releases every mesh, material and texture that nothing references any more; completes on
+  // Releases every mesh, material and texture that nothing references any more (and hands the freed
+  // memory back to the system); completes on
   // the main thread during the next frame with the number released.
   static Async<size_t> UnloadUnusedAssets();
   // The same sweep at once (returns the number released).

@@ -69,7 +69,7 @@ class ShowroomFixture : public testsupport::DevServerSuite {
   }
   void TearDown() override {
     Forget();
-    Client::Deployment::QueueSolveSpeed = 1;
+    Client::Deployment::QueueSolveSpeed = Client::Deployment::kDefaultQueueSolveSpeed;
     engine::Storage::SetRoot("");
     engine::Storage::SetDataRoot("");
     std::error_code ec;

@@ -27,7 +27,7 @@ class DeploymentSettings : public testing::Test {
     return Deployment::Load(file.string());
   }
   static void Restore() {
-    Deployment::QueueSolveSpeed = 1;
+    Deployment::QueueSolveSpeed = Deployment::kDefaultQueueSolveSpeed;
     Deployment::MaxConcurrentEvents = 5;
     Deployment::ProductWebsite = "https://www.vellmora.example/";
   }
@@ -55,7 +55,7 @@ TEST_F(DeploymentSettings, BadValuesAreRefusedByNameAndTheDefaultsStay) {
     SCOPED_TRACE(c.json);
     engine::LogCapture cap;
     ASSERT_TRUE(Load(c.json));
-    EXPECT_EQ(Deployment::QueueSolveSpeed, 1.0f);
+    EXPECT_EQ(Deployment::QueueSolveSpeed, Deployment::kDefaultQueueSolveSpeed);
     EXPECT_EQ(Deployment::MaxConcurrentEvents, 5.0f);
     EXPECT_EQ(Deployment::ProductWebsite, "https://www.vellmora.example/");
     ASSERT_EQ(cap.Lines().size(), 1u);

@@ -44,7 +44,7 @@ class NetworkStartup : public testsupport::DevServerSuite {
   }
   void TearDown() override {
     Forget();
-    Client::Deployment::QueueSolveSpeed = 1;
+    Client::Deployment::QueueSolveSpeed = Client::Deployment::kDefaultQueueSolveSpeed;
     engine::Storage::SetRoot("");
     engine::Storage::SetDataRoot("");
     std::error_code ec;
