@@ -29,8 +29,8 @@ std::vector<ManifestCar> ShowroomCars(const std::string& showroomId) {
       {"showroom_main",
        {{"car_skoda_octavia", true, "curtain_silver"},
         {"car_skoda_kodiaq", true, "curtain_large"},
-        {"car_skoda_fabia", false, "curtain_silver"},
-        {"car_vw_golf", true, "curtain_midnight"},
+        {"car_skoda_fabia", true, "curtain_silver"},  // faces the entrance view
+        {"car_vw_golf", false, "curtain_midnight"},
         {"car_vw_passat", false, "curtain_midnight"},
         {"car_hyundai_tucson", false, "curtain_large"},
         {"car_toyota_corolla", false, "curtain_silver"},
