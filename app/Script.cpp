@@ -83,6 +83,10 @@ bool Script::Parse(const std::string& text, const std::string& name) {
       if (words >> what && what == "frames") {
         s.kind = ScriptStep::Kind::WaitFrames;
         if (!numbers(1, 1)) return refuse("wait frames N");
+      } else if (what == "log") {
+        s.kind = ScriptStep::Kind::WaitLog;
+        s.text = rest();
+        if (s.text.empty()) return refuse("wait log TEXT");
       } else {
         words.clear();
         words.seekg(at);
@@ -132,6 +136,12 @@ bool Script::StartStep(const ScriptStep& s, double now, int64_t frame) {
     case K::Wait:
       busy_ = true;
       busyUntil_ = now + n[0];
+      return true;
+    case K::WaitLog:
+      busy_ = true;
+      busyUntil_ = now + 60;
+      awaited_ = std::make_unique<engine::LogCapture>();
+      awaitedText_ = s.text;
       return true;
     case K::WaitFrames:
       busy_ = true;
@@ -209,6 +219,14 @@ bool Script::BeforeFrame(double now, int64_t frame) {
       motion_(t);
       if (t < 1) return true;
       motion_ = nullptr;
+      busy_ = false;
+    } else if (awaited_) {
+      if (!awaited_->Contains(awaitedText_)) {
+        awaited_->Clear();
+        if (now < busyUntil_) return true;
+        engine::Log::Warning("[Kyvo] script: no log line with \"" + awaitedText_ + "\" within a minute");
+      }
+      awaited_.reset();
       busy_ = false;
     } else if (busyUntilFrame_ > 0) {
       if (frame < busyUntilFrame_) return true;

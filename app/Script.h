@@ -1,6 +1,7 @@
 #pragma once
 // Scripts that drive a headless run, one step per line ('#' starts a comment):
 //   wait SECONDS              wait frames N
+//   wait log TEXT             until a log line contains TEXT (at most a minute)
 //   tap X Y                   a press and release of the pointer (pixels, origin bottom-left)
 //   drag X1 Y1 X2 Y2 [SECONDS]
 //   pinch X Y SCALE [SECONDS] two fingers around X Y spreading (SCALE > 1) or closing
@@ -10,15 +11,17 @@
 //   log TEXT                  writes TEXT to the log
 //   quit
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/math/Math.h"
 
 namespace app {
 
 struct ScriptStep {
-  enum class Kind { Wait, WaitFrames, Tap, Drag, Pinch, Key, Text, Screenshot, Log, Quit };
+  enum class Kind { Wait, WaitFrames, WaitLog, Tap, Drag, Pinch, Key, Text, Screenshot, Log, Quit };
   Kind kind = Kind::Wait;
   std::vector<float> numbers;
   std::string text;
@@ -49,6 +52,9 @@ class Script {
   std::function<void(double t)> motion_;  // t in [0, 1]
   double motionStart_ = 0, motionLength_ = 0;
   bool quit_ = false;
+  // The lines logged since a wait for a log line began, and what it waits for.
+  std::unique_ptr<engine::LogCapture> awaited_;
+  std::string awaitedText_;
 };
 
 }  // namespace app

@@ -48,3 +48,18 @@ TEST(Script, TapPressesAndReleasesWithinOneFrameAndWaitsSpanFrames) {
   EXPECT_NEAR(Input::mousePosition().x, 100, 1e-3);
   Player::Reset();
 }
+
+TEST(Script, AWaitForALogLineHoldsTheStepsUntilTheLineOrAMinutePasses) {
+  app::Script s;
+  ASSERT_TRUE(s.Parse("wait log hall stands\nlog next\nwait log never\nquit\n"));
+  LogCapture cap;
+  EXPECT_TRUE(s.BeforeFrame(0, 0));
+  EXPECT_TRUE(s.BeforeFrame(5, 1));
+  EXPECT_FALSE(cap.Has("next"));
+  Log::Info("[CONTENT] the hall stands now");
+  EXPECT_TRUE(s.BeforeFrame(6, 2));
+  EXPECT_TRUE(cap.Has("next"));
+  EXPECT_TRUE(s.BeforeFrame(30, 3));
+  EXPECT_FALSE(s.BeforeFrame(67, 4)) << "the wait gave up and the script went on to quit";
+  EXPECT_TRUE(cap.Contains("no log line with \"never\" within a minute"));
+}
