@@ -79,7 +79,7 @@ TEST_F(ShowroomLoading, LeavingAShowroomTakesAllOfItAway) {
   EXPECT_EQ(Impostors()->Count(), 7);
   EXPECT_EQ(TaggedIds().size(), 10u);
   EXPECT_EQ(Content()->currentInstances.size(), 3u);
-  for (const auto& car : Content()->currentInstances) EXPECT_NE(car->ID(), "car_skoda_fabia");
+  for (const auto& car : Content()->currentInstances) EXPECT_NE(car->ID(), "car_vw_passat");
   // The content root holds the three cars; every curtain hangs under its placeholder.
   EXPECT_EQ(Content()->contentRoot->childCount(), 3);
   auto* content = Platform::P::ReferenceManager()->GetReference(Client::ObjectReferenceType::Content, "CONTENT_0");
