@@ -1,0 +1,80 @@
+// A whole headless run into the demo hall against a devserver process with faults switched on: a
+// curtain that is missing, a slow environment and an object of a kind nothing builds. The hall
+// stands, the faults are logged, and the loading screen goes.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/DemoContent.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::Child;
+
+// The demo content with the hall's manifest given one object that no handler builds.
+fs::path ContentWithAStrangeObject(const fs::path& root) {
+  const fs::path demo = testsupport::DemoContent();
+  const fs::path content = root / "content";
+  fs::create_directories(content);
+  for (const auto& e : fs::directory_iterator(demo)) fs::create_symlink(e.path(), content / e.path().filename());
+  fs::remove(content / "showrooms");
+  fs::create_directories(content / "showrooms");
+  for (const auto& e : fs::directory_iterator(demo / "showrooms"))
+    fs::copy_file(e.path(), content / "showrooms" / e.path().filename());
+  std::ifstream in(content / "showrooms" / "showroom_main.json");
+  auto manifest = nlohmann::ordered_json::parse(in);
+  manifest["Objects"].push_back({{"ID", "sculpture"}, {"Metadata", {{"ObjectType", 0}}}});
+  std::ofstream(content / "showrooms" / "showroom_main.json") << manifest.dump(2);
+  return content;
+}
+
+TEST(ShowroomEntry, TheDemoHallStandsWithItsFaultsLogged) {
+  setenv("VELLMORA_CREDENTIALS", "file", 1);
+  unsetenv("VELLMORA_LOG_CONSOLE");
+  const fs::path root = fs::temp_directory_path() / ("vellmora-e2e-hall-" + std::to_string(std::random_device{}()));
+  const fs::path content = ContentWithAStrangeObject(root);
+
+  Child devserver({DEVSERVER_EXE, "--content", content.string(), "--port", "0", "--fault",
+                   "/api/assets/fetch name=curtain_silver status=404", "--fault",
+                   "/api/assets/fetch name=env_hall_large bytesPerSecond=400000"},
+                  STDOUT_FILENO);
+  std::string base;
+  ASSERT_TRUE(devserver.ReadUntil("http://", 10, &base));
+  std::ofstream(root / "settings.json") << "{\"remoteConfigAddress\": \"" << base << "remote-config\", "
+                                        << "\"cacheFolder\": \"" << (root / "cache").string() << "\", "
+                                        << "\"dataFolder\": \"" << (root / "data").string() << "\"}";
+  // A link to a car of the hall brings the visitor there as soon as the stock is in.
+  std::ofstream(root / "script.txt") << "wait 12\nquit\n";
+  Child app({VELLMORA_EXE, "--headless", "--settings", (root / "settings.json").string(), "--script",
+             (root / "script.txt").string(), "--dump-ui", "vellmoraapp://car?id=4817011"},
+            STDERR_FILENO, true);
+  ASSERT_TRUE(app.ReadUntil("[CONTENT] entering showroom showroom_main", 20));
+  ASSERT_TRUE(app.ReadUntil("[EXE] <b>Run</b> OnMapEnter", 20));
+  ASSERT_TRUE(app.ReadUntil("DOWNLOAD: ", 5));
+  EXPECT_TRUE(app.Saw("[Kyvo] [ShowroomManager] none doesn't have registered handler. On object (sculpture)"));
+  EXPECT_TRUE(app.Saw("[CONTENT] curtain_silver couldn't be downloaded"));
+  EXPECT_TRUE(app.Saw("couldn't be spawned; the impostor stands undressed"));
+  EXPECT_TRUE(app.Saw("[CONTENT] env_hall_large... SPAWNED!"));
+  // The environment stood once, and the loading screen fades out.
+  int environments = 0;
+  for (const auto& l : app.Lines())
+    if (l.find("[REF] <b>CONTENT_0</b> registered") != std::string::npos) ++environments;
+  EXPECT_EQ(environments, 1);
+  // The interface as the run ended: the loading screen is transparent.
+  std::string loading;
+  ASSERT_TRUE(app.ReadUntil("LoadingScreen [", 20, &loading));
+  EXPECT_NE(loading.find("alpha=0"), std::string::npos) << loading;
+  EXPECT_EQ(app.Stop(), 0);
+  EXPECT_EQ(devserver.Stop(), 0);
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
+}  // namespace
