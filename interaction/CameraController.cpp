@@ -1,5 +1,6 @@
 #include "interaction/CameraController.h"
 
+#include "platform/core/Log.h"
 #include "platform/tween/TransformTweens.h"
 
 namespace Kit::StandardCamera {
@@ -10,6 +11,7 @@ void CameraController::MoveCamera(const engine::Vector3& position) {
   engine::Transform* pivot = root.get();
   if (!pivot) return;
   engine::KillTweensOf(pivot);
+  engine::Log::Infof("[CAM] MoveCamera to ({:.2f}, {:.2f}, {:.2f})", position.x, position.y, position.z);
   cameraLocked = true;
   engine::Ref<CameraController> self(this);
   engine::TweenMove(pivot, position, cameraTransitionTime).SetEase(transitionEase).OnComplete([self] {

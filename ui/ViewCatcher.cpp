@@ -6,14 +6,17 @@
 
 namespace ui {
 
-void ViewCatcher::OnPointerEnter(engine::ui::PointerEventData&) {
+void ViewCatcher::OnPointerEnter(engine::ui::PointerEventData& e) {
+  over_.insert(e.pointerId);
   if (leaving_) StopRoutine(leaving_);
   leaving_ = {};
   if (auto* reg = Platform::P::MouseRegister()) reg->SetValid();
   if (auto* camera = Platform::P::OrbitalCamera()) camera->MouseEnter();
 }
 
-void ViewCatcher::OnPointerExit(engine::ui::PointerEventData&) {
+void ViewCatcher::OnPointerExit(engine::ui::PointerEventData& e) {
+  over_.erase(e.pointerId);
+  if (!over_.empty()) return;
   if (auto* reg = Platform::P::MouseRegister()) reg->SetInvalid();
   if (leaving_) StopRoutine(leaving_);
   leaving_ = StartRoutine(LeaveLater());

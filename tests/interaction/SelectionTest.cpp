@@ -233,3 +233,23 @@ TEST_F(Selection, RaysPassThroughIgnoredLayers) {
 
 }  // namespace
 }  // namespace showroomtest
+
+namespace showroomtest {
+namespace {
+
+TEST_F(Selection, AFingerLiftedDoesNotTakeTheViewFromTheMouseStillOverIt) {
+  Input::FeedMousePosition({800, 500});
+  Player::Step(kFrame);
+  Input::FeedTouchDown(1, {700, 500});
+  Input::FeedTouchDown(2, {900, 500});
+  Player::Step(kFrame);
+  Input::FeedTouchUp(1, {700, 500});
+  Input::FeedTouchUp(2, {900, 500});
+  Player::StepFrames(5, kFrame);
+  EXPECT_TRUE(Platform::P::MouseRegister()->IsValid);
+  Tap(ScreenOf(carA));
+  EXPECT_EQ(selection->Current(), carA);
+}
+
+}  // namespace
+}  // namespace showroomtest
