@@ -2,94 +2,22 @@
 // drags, pinches and taps (which reach the hall once the start-up cover is down), against a
 // devserver process serving the demo content.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DemoContent.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
-// A child process whose stream is read line by line; every line is kept.
-class Child {
- public:
-  Child(std::vector<std::string> args, int stream) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], stream);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0) << args[0];
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    fd_ = fds[0];
-  }
-  ~Child() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      Wait();
-    }
-    if (fd_ >= 0) close(fd_);
-  }
-  // Reads until a line containing `text` arrives; false at the deadline or the end of output.
-  bool ReadUntil(const std::string& text, double seconds, std::string* line = nullptr) {
-    auto until = Clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-      size_t nl;
-      while ((nl = buffer_.find('\n')) != std::string::npos) {
-        std::string l = buffer_.substr(0, nl);
-        buffer_.erase(0, nl + 1);
-        lines.push_back(l);
-        if (l.find(text) != std::string::npos) {
-          if (line) *line = l;
-          return true;
-        }
-      }
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-      if (left <= 0) return false;
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-      char chunk[4096];
-      ssize_t n = read(fd_, chunk, sizeof chunk);
-      if (n <= 0) return false;
-      buffer_.append(chunk, static_cast<size_t>(n));
-    }
-  }
-  int Wait() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  int Stop() {
-    kill(pid_, SIGTERM);
-    return Wait();
-  }
-  std::vector<std::string> lines;
-
- private:
-  pid_t pid_ = -1;
-  int fd_ = -1;
-  std::string buffer_;
-};
+using testsupport::Child;
 
 class ShowroomRun : public ::testing::Test {
  protected:
@@ -144,8 +72,8 @@ TEST_F(ShowroomRun, ALinkToAPlaceholderEntersItsHallDownloadsTheCarAndSelectsIt)
   ASSERT_TRUE(app->ReadUntil("[CAM] FocusCamera", 30)) << "the placeholder is focused";
   ASSERT_TRUE(app->ReadUntil("[STATE] <b>SELECT</b>: car_hyundai_tucson", 30)) << "the downloaded car is selected";
   ASSERT_TRUE(app->ReadUntil("script done", 20));
-  EXPECT_EQ(app->Wait(), 0);
-  for (const auto& l : app->lines) {
+  EXPECT_EQ(app->Stop(), 0);
+  for (const auto& l : app->Lines()) {
     EXPECT_EQ(l.find("[Kyvo] [ImpostorManager] a car is downloading"), std::string::npos) << l;
     EXPECT_EQ(l.find(" nan"), std::string::npos) << l;
   }
@@ -155,8 +83,8 @@ TEST_F(ShowroomRun, ALinkThatIsNotACarLinkOpensNothing) {
   auto app = Run("wait 4\nlog script done\nquit\n", "vellmoraapp://xyz?id=7");
   ASSERT_TRUE(app->ReadUntil("[LINK] not a link to a car; ignored", 20));
   ASSERT_TRUE(app->ReadUntil("script done", 20));
-  EXPECT_EQ(app->Wait(), 0);
-  for (const auto& l : app->lines) EXPECT_EQ(l.find("[STATE] select or promise"), std::string::npos) << l;
+  EXPECT_EQ(app->Stop(), 0);
+  for (const auto& l : app->Lines()) EXPECT_EQ(l.find("[STATE] select or promise"), std::string::npos) << l;
 }
 
 }  // namespace
