@@ -109,15 +109,43 @@ void ContentManager::Download(const std::string& id, Step step, OnObject onObjec
   auto forward = [self, generation, progress](float fraction) {
     if (progress && self && self->generation_ == generation) progress(fraction);
   };
-  network->GetAssetAsync(id, succeeded, failed, forward).Then([self, generation](const auto& queued) {
-    if (!queued.ok() || !queued.value()) return;
-    // A handle that arrives after the teardown it should have been cancelled by is cancelled now.
-    if (!self || self->generation_ != generation) {
-      queued.value()();
-      return;
-    }
-    self->cancelList_.push_back(queued.value());
-  });
+  // A bundle already on its way (a curtain shared by several placeholders) is not asked for again:
+  // this spawn waits for the same download.
+  if (auto it = downloads_.find(id); it != downloads_.end()) {
+    it->second->Add(succeeded, failed, forward);
+    return;
+  }
+  auto download = std::make_shared<SharedDownload>();
+  download->Add(succeeded, failed, forward);
+  downloads_[id] = download;
+  auto finish = [self, id, download] {
+    if (!self) return;
+    auto it = self->downloads_.find(id);
+    if (it != self->downloads_.end() && it->second == download) self->downloads_.erase(it);
+  };
+  network
+      ->GetAssetAsync(
+          id,
+          [download, finish] {
+            finish();
+            for (auto& waiter : download->succeeded) waiter();
+          },
+          [download, finish](Base::Networking::HTTP::Status status) {
+            finish();
+            for (auto& waiter : download->failed) waiter(status);
+          },
+          [download](float fraction) {
+            for (auto& waiter : download->progress) waiter(fraction);
+          })
+      .Then([self, generation](const auto& queued) {
+        if (!queued.ok() || !queued.value()) return;
+        // A handle that arrives after the teardown it should have been cancelled by is cancelled now.
+        if (!self || self->generation_ != generation) {
+          queued.value()();
+          return;
+        }
+        self->cancelList_.push_back(queued.value());
+      });
 }
 
 engine::AssetBundle* ContentManager::OpenBundle(const std::string& path) {
@@ -225,6 +253,8 @@ void ContentManager::RegisterScene(engine::Scene* scene, const OnScene& onFinish
 // ---- teardown ----------------------------------------------------------------------------------------
 
 void ContentManager::Cancel() {
+  // Cancelled requests call nobody back: nothing may wait for them any more.
+  downloads_.clear();
   auto pending = std::move(cancelList_);
   cancelList_.clear();
   for (auto& cancel : pending)

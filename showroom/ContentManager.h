@@ -97,7 +97,20 @@ class ContentManager : public engine::Component {
   void DestroyContent();
   void OnMapEnter();
 
+  // The callbacks of every spawn waiting for one download.
+  struct SharedDownload {
+    std::vector<std::function<void()>> succeeded;
+    std::vector<std::function<void(Base::Networking::HTTP::Status)>> failed;
+    std::vector<OnProgress> progress;
+    void Add(std::function<void()> s, std::function<void(Base::Networking::HTTP::Status)> f, OnProgress p) {
+      succeeded.push_back(std::move(s));
+      failed.push_back(std::move(f));
+      progress.push_back(std::move(p));
+    }
+  };
+
   std::unique_ptr<::AssetBundleManager> bundles_;
+  std::map<std::string, std::shared_ptr<SharedDownload>> downloads_;  // by bundle id, while on their way
   std::map<std::string, int> bundleUsers_;
   engine::Scene* currentScene_ = nullptr;
   engine::Ref<engine::GameObject> environmentContent_;

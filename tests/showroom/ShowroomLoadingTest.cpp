@@ -1,5 +1,7 @@
 // Entering showrooms of the demo content: the manifest request, the teardown, the join counter
 // over the environment and the objects, and every way a load can end.
+#include <set>
+
 #include "catalogue/ObjectReferences.h"
 #include "platform/physics/Physics.h"
 #include "showroom/NameTag.h"
@@ -72,8 +74,17 @@ TEST_F(ShowroomLoading, TheHallStandsWithItsCarsPlaceholdersAndTagsAndTheCoversG
 
 TEST_F(ShowroomLoading, LeavingAShowroomTakesAllOfItAway) {
   ASSERT_TRUE(EnterAndWait("showroom_city"));
+  server->ClearRequests();
   ASSERT_TRUE(EnterAndWait("showroom_main"));
   StepFor(0.1);  // destructions at the end of a frame
+  // Seven placeholders share three curtains: each curtain is downloaded once, and every
+  // placeholder is dressed.
+  std::multiset<std::string> asked;
+  for (const auto& r : RequestsTo(*server, "/api/assets/fetch")) asked.insert(HeaderOf(r, "Asset-name").value_or(""));
+  EXPECT_EQ(asked.count("curtain_midnight"), 1u);
+  EXPECT_EQ(asked.count("curtain_large"), 1u);
+  for (const char* id : {"car_vw_passat", "car_hyundai_tucson", "car_bmw_x5", "car_ford_transit"})
+    EXPECT_EQ(Impostors()->GetImpostor(id)->placeholderGfx->transform()->childCount(), 2) << id;
   ASSERT_EQ(Environments().size(), 1u);
   EXPECT_EQ(Environments()[0]->name(), "env_hall_large");
   EXPECT_EQ(Impostors()->Count(), 7);
