@@ -58,7 +58,8 @@ class ShowroomRun : public ::testing::Test {
 TEST_F(ShowroomRun, ALinkToAPlaceholderEntersItsHallDownloadsTheCarAndSelectsIt) {
   // The Tucson stands as a placeholder in the main hall.
   auto app = Run(
-      "wait 8\n"
+      "wait log <b>SELECT</b>: car_hyundai_tucson\n"
+      "wait 1.5\n"
       "drag 300 900 700 860 0.6\n"
       "wait 1\n"
       "pinch 540 960 1.6 0.5\n"
