@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -305,8 +306,27 @@ struct NodeBuild {
   }
 };
 
+// A texture as one material slot uses it: the image, the sampler of the glTF texture, the
+// coordinate set and the transform.
+struct SlotTexture {
+  std::shared_ptr<Texture2D> texture;
+  const ParsedSampler* sampler = nullptr;
+};
+
+void BindSlot(Material& m, const char* prop, const ParsedTextureRef& ref,
+              const std::function<SlotTexture(int)>& texture) {
+  SlotTexture t = texture(ref.index);
+  if (!t.texture) return;
+  m.SetTexture(prop, t.texture);
+  m.SetTextureUVSet(prop, ref.texCoord);
+  if (ref.scale.x != 1 || ref.scale.y != 1) m.SetTextureScale(prop, ref.scale);
+  if (ref.offset.x != 0 || ref.offset.y != 0) m.SetTextureOffset(prop, ref.offset);
+  if (ref.rotation != 0) m.SetTextureRotation(prop, ref.rotation);
+  m.SetTextureSampling(prop, t.sampler ? t.sampler->sampling : TextureSampling{});
+}
+
 std::shared_ptr<Material> MakeMaterial(const ParsedMaterial& src, size_t index,
-                                       const std::function<std::shared_ptr<Texture2D>(int)>& texture) {
+                                       const std::function<SlotTexture(int)>& texture) {
   std::string shader = Shaders::kStandard;
   if (const BundleValue* s = src.extras.Member("shader"); s && s->IsString()) {
     const std::string& name = s->text;
@@ -319,15 +339,19 @@ std::shared_ptr<Material> MakeMaterial(const ParsedMaterial& src, size_t index,
   auto m = std::make_shared<Material>(shader);
   m->name = src.name.empty() ? "Material" + std::to_string(index) : src.name;
   m->SetColor(MaterialProps::kColor, ColorOf(src.baseColorFactor, Color::white()));
-  if (auto t = texture(src.baseColorTexture)) m->SetTexture(MaterialProps::kMainTex, t);
+  BindSlot(*m, MaterialProps::kMainTex, src.baseColorTexture, texture);
   m->SetFloat(MaterialProps::kMetallic, std::isfinite(src.metallicFactor) ? static_cast<float>(src.metallicFactor) : 1.0f);
   m->SetFloat(MaterialProps::kRoughness, std::isfinite(src.roughnessFactor) ? static_cast<float>(src.roughnessFactor) : 1.0f);
-  if (auto t = texture(src.metallicRoughnessTexture)) m->SetTexture(MaterialProps::kMetallicRoughnessMap, t);
-  if (auto t = texture(src.normalTexture)) {
-    m->SetTexture(MaterialProps::kNormalMap, t);
+  BindSlot(*m, MaterialProps::kMetallicRoughnessMap, src.metallicRoughnessTexture, texture);
+  if (texture(src.normalTexture.index).texture) {
+    BindSlot(*m, MaterialProps::kNormalMap, src.normalTexture, texture);
     m->SetFloat(MaterialProps::kNormalScale, std::isfinite(src.normalScale) ? static_cast<float>(src.normalScale) : 1.0f);
   }
-  if (auto t = texture(src.occlusionTexture)) m->SetTexture(MaterialProps::kOcclusionMap, t);
+  if (texture(src.occlusionTexture.index).texture) {
+    BindSlot(*m, MaterialProps::kOcclusionMap, src.occlusionTexture, texture);
+    m->SetFloat(MaterialProps::kOcclusionStrength,
+                std::isfinite(src.occlusionStrength) ? static_cast<float>(src.occlusionStrength) : 1.0f);
+  }
   Color emissive = ColorOf(src.emissiveFactor, Color::black());
   if (const BundleValue* strength = src.extensions.Member("KHR_materials_emissive_strength")) {
     float k = NumberOf(strength->Member("emissiveStrength"), 1.0f);
@@ -335,7 +359,7 @@ std::shared_ptr<Material> MakeMaterial(const ParsedMaterial& src, size_t index,
   }
   emissive.a = 1.0f;
   m->SetColor(MaterialProps::kEmissionColor, emissive);
-  if (auto t = texture(src.emissiveTexture)) m->SetTexture(MaterialProps::kEmissionMap, t);
+  BindSlot(*m, MaterialProps::kEmissionMap, src.emissiveTexture, texture);
   if (const BundleValue* cc = src.extensions.Member("KHR_materials_clearcoat")) {
     m->SetFloat(MaterialProps::kClearCoat, NumberOf(cc->Member("clearcoatFactor"), 0.0f));
     m->SetFloat(MaterialProps::kClearCoatRoughness, NumberOf(cc->Member("clearcoatRoughnessFactor"), 0.0f));
@@ -391,9 +415,9 @@ void AssetBundle::BuildFrom(const std::shared_ptr<ParsedBundle>& parsed) {
     if (src >= 0 && static_cast<size_t>(src) < linear.size()) linear[static_cast<size_t>(src)] = true;
   };
   for (const auto& mat : parsed->materials) {
-    markLinear(mat.normalTexture);
-    markLinear(mat.occlusionTexture);
-    markLinear(mat.metallicRoughnessTexture);
+    markLinear(mat.normalTexture.index);
+    markLinear(mat.occlusionTexture.index);
+    markLinear(mat.metallicRoughnessTexture.index);
   }
   textures_.resize(parsed->images.size());
   for (size_t i = 0; i < parsed->images.size(); ++i) {
@@ -413,10 +437,15 @@ void AssetBundle::BuildFrom(const std::shared_ptr<ParsedBundle>& parsed) {
     t.filterMode = s.filterMode;
     t.SetMipmaps(s.mipmaps);
   }
-  auto textureOf = [&](int textureIndex) -> std::shared_ptr<Texture2D> {
-    if (textureIndex < 0 || static_cast<size_t>(textureIndex) >= parsed->textures.size()) return nullptr;
-    int src = parsed->textures[static_cast<size_t>(textureIndex)].source;
-    return src >= 0 && static_cast<size_t>(src) < textures_.size() ? textures_[static_cast<size_t>(src)] : nullptr;
+  auto textureOf = [&](int textureIndex) -> SlotTexture {
+    if (textureIndex < 0 || static_cast<size_t>(textureIndex) >= parsed->textures.size()) return {};
+    const ParsedTexture& tex = parsed->textures[static_cast<size_t>(textureIndex)];
+    SlotTexture out;
+    if (tex.source >= 0 && static_cast<size_t>(tex.source) < textures_.size())
+      out.texture = textures_[static_cast<size_t>(tex.source)];
+    if (tex.sampler >= 0 && static_cast<size_t>(tex.sampler) < parsed->samplers.size())
+      out.sampler = &parsed->samplers[static_cast<size_t>(tex.sampler)];
+    return out;
   };
 
   // Every material, also those no mesh uses (paint jobs refer to them).
@@ -429,6 +458,8 @@ void AssetBundle::BuildFrom(const std::shared_ptr<ParsedBundle>& parsed) {
     mesh->SetVertices(std::move(pm.positions));
     mesh->SetUVs(std::move(pm.uvs));
     if (!pm.tangents.empty()) mesh->SetTangents(std::move(pm.tangents));
+    if (!pm.uv2s.empty()) mesh->SetUV2s(std::move(pm.uv2s));
+    if (!pm.colors.empty()) mesh->SetColors(std::move(pm.colors));
     mesh->SetIndices(std::move(pm.indices), std::move(pm.subMeshes));
     if (pm.computeNormals) mesh->RecalculateNormals();
     else mesh->SetNormals(std::move(pm.normals));
@@ -562,6 +593,12 @@ bool AssetBundle::IsLoaded(const AssetBundle* bundle) {
 void AssetBundle::UnloadAllAssetBundles(bool unloadAllLoadedObjects) {
   std::vector<AssetBundle*> all = GetAllLoadedAssetBundles();
   for (AssetBundle* b : all) b->Unload(unloadAllLoadedObjects);
+}
+
+std::string AssetBundle::defaultScenePath() const {
+  if (scenePaths_.empty()) return {};
+  const size_t index = parsed_ ? static_cast<size_t>(std::max(0, parsed_->defaultScene)) : 0;
+  return index < scenePaths_.size() ? scenePaths_[index] : scenePaths_.front();
 }
 
 std::vector<std::shared_ptr<Asset>> AssetBundle::LoadAllAssets() const {

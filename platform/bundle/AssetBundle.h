@@ -61,6 +61,8 @@ class AssetBundle : public Object {
 
   // Scene bundles: one path per scene (load with SceneManager). Empty for object bundles.
   std::vector<std::string> GetAllScenePaths() const { return scenePaths_; }
+  // The path of the scene the file names as its default (the first when it names none).
+  std::string defaultScenePath() const;
   // Object bundles: the template (inactive holder, never part of a loaded scene).
   GameObject* mainAsset() const { return templateRoot_.get(); }
 

@@ -114,7 +114,41 @@ struct View {
   int componentType = 0;
   int components = 0;
   bool normalized = false;
+  std::shared_ptr<std::vector<uint8_t>> owned;  // dense copy: sparse accessors, ones without a view
 };
+
+// The bytes of a buffer view, checked against its buffer.
+bool ViewBytes(const tinygltf::Model& m, int viewIndex, const uint8_t*& start, uint64_t& length, int& byteStride,
+               std::string& why) {
+  if (viewIndex < 0 || static_cast<size_t>(viewIndex) >= m.bufferViews.size()) {
+    why = "buffer view " + std::to_string(viewIndex) + " does not exist";
+    return false;
+  }
+  const tinygltf::BufferView& v = m.bufferViews[static_cast<size_t>(viewIndex)];
+  if (v.buffer < 0 || static_cast<size_t>(v.buffer) >= m.buffers.size()) {
+    why = "buffer view " + std::to_string(viewIndex) + " has no buffer";
+    return false;
+  }
+  const auto& data = m.buffers[static_cast<size_t>(v.buffer)].data;
+  const uint64_t viewStart = v.byteOffset, viewLength = v.byteLength;
+  if (viewStart > data.size() || viewLength > data.size() - viewStart) {
+    why = "buffer view " + std::to_string(viewIndex) + " lies outside its buffer";
+    return false;
+  }
+  start = data.data() + viewStart;
+  length = viewLength;
+  byteStride = v.byteStride;
+  return true;
+}
+
+// Elements of `elem` bytes, `count` of them at `offset` every `stride` bytes, inside `length`.
+bool Fits(uint64_t offset, uint64_t count, uint64_t stride, uint64_t elem, uint64_t length) {
+  if (count == 0) return true;
+  return offset <= length && count - 1 <= (length - offset) / stride && offset + (count - 1) * stride + elem <= length;
+}
+
+// Largest accessor made dense in memory (sparse ones, ones without a buffer view): 256 MiB.
+constexpr uint64_t kMaxDenseBytes = 256ull << 20;
 
 bool OpenAccessor(const tinygltf::Model& m, int index, View& out, std::string& why) {
   if (index < 0 || static_cast<size_t>(index) >= m.accessors.size()) {
@@ -122,48 +156,98 @@ bool OpenAccessor(const tinygltf::Model& m, int index, View& out, std::string& w
     return false;
   }
   const tinygltf::Accessor& a = m.accessors[static_cast<size_t>(index)];
-  if (a.sparse.isSparse) {
-    why = "sparse accessors are not supported";
-    return false;
-  }
+  const std::string name = "accessor " + std::to_string(index);
   const int compSize = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType));
   const int comps = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type));
   if (compSize <= 0 || comps <= 0) {
-    why = "accessor " + std::to_string(index) + " has an unknown component type";
+    why = name + " has an unknown component type";
     return false;
   }
-  if (a.bufferView < 0 || static_cast<size_t>(a.bufferView) >= m.bufferViews.size()) {
-    why = "accessor " + std::to_string(index) + " has no buffer view";
-    return false;
-  }
-  const tinygltf::BufferView& v = m.bufferViews[static_cast<size_t>(a.bufferView)];
-  if (v.buffer < 0 || static_cast<size_t>(v.buffer) >= m.buffers.size()) {
-    why = "buffer view " + std::to_string(a.bufferView) + " has no buffer";
-    return false;
-  }
-  const auto& data = m.buffers[static_cast<size_t>(v.buffer)].data;
   const uint64_t elem = static_cast<uint64_t>(compSize) * static_cast<uint64_t>(comps);
-  const uint64_t stride = v.byteStride ? static_cast<uint64_t>(v.byteStride) : elem;
-  const uint64_t viewStart = v.byteOffset, viewLength = v.byteLength;
-  if (stride < elem || viewStart > data.size() || viewLength > data.size() - viewStart) {
-    why = "buffer view " + std::to_string(a.bufferView) + " lies outside its buffer";
-    return false;
-  }
   const uint64_t count = a.count;
-  if (count > 0) {
-    const uint64_t start = a.byteOffset;
-    if (start > viewLength || count - 1 > (viewLength - start) / stride ||
-        start + (count - 1) * stride + elem > viewLength) {
-      why = "accessor " + std::to_string(index) + " reads past its buffer view";
-      return false;
-    }
-  }
-  out.base = data.data() + viewStart + a.byteOffset;
-  out.stride = static_cast<size_t>(stride);
-  out.count = static_cast<size_t>(count);
   out.componentType = a.componentType;
   out.components = comps;
   out.normalized = a.normalized;
+  out.count = static_cast<size_t>(count);
+  if (a.bufferView >= 0 && !a.sparse.isSparse) {
+    const uint8_t* start = nullptr;
+    uint64_t length = 0;
+    int byteStride = 0;
+    if (!ViewBytes(m, a.bufferView, start, length, byteStride, why)) return false;
+    const uint64_t stride = byteStride ? static_cast<uint64_t>(byteStride) : elem;
+    if (stride < elem || !Fits(a.byteOffset, count, stride, elem, length)) {
+      why = name + " reads past its buffer view";
+      return false;
+    }
+    out.base = start + a.byteOffset;
+    out.stride = static_cast<size_t>(stride);
+    return true;
+  }
+  if (a.bufferView < 0 && !a.sparse.isSparse) {
+    why = name + " has no buffer view";
+    return false;
+  }
+  // A sparse accessor: the base values (zeros without a view), then the listed elements replaced.
+  if (count > kMaxDenseBytes / elem) {
+    why = name + " is too large";
+    return false;
+  }
+  auto dense = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(count * elem), uint8_t{0});
+  if (a.bufferView >= 0) {
+    const uint8_t* start = nullptr;
+    uint64_t length = 0;
+    int byteStride = 0;
+    if (!ViewBytes(m, a.bufferView, start, length, byteStride, why)) return false;
+    const uint64_t stride = byteStride ? static_cast<uint64_t>(byteStride) : elem;
+    if (stride < elem || !Fits(a.byteOffset, count, stride, elem, length)) {
+      why = name + " reads past its buffer view";
+      return false;
+    }
+    for (uint64_t i = 0; i < count; ++i)
+      std::memcpy(dense->data() + i * elem, start + a.byteOffset + i * stride, static_cast<size_t>(elem));
+  }
+  const auto& sp = a.sparse;
+  const uint64_t sparseCount = sp.count > 0 ? static_cast<uint64_t>(sp.count) : 0;
+  if (sparseCount > count) {
+    why = name + " replaces more elements than it has";
+    return false;
+  }
+  if (sparseCount > 0) {
+    const int indexSize = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(sp.indices.componentType));
+    if (indexSize != 1 && indexSize != 2 && indexSize != 4) {
+      why = name + " has sparse indices of an unknown type";
+      return false;
+    }
+    const uint8_t* idx = nullptr;
+    const uint8_t* val = nullptr;
+    uint64_t idxLength = 0, valLength = 0;
+    int unused = 0;
+    if (!ViewBytes(m, sp.indices.bufferView, idx, idxLength, unused, why) ||
+        !ViewBytes(m, sp.values.bufferView, val, valLength, unused, why))
+      return false;
+    const uint64_t idxOffset = static_cast<uint64_t>(std::max(0, sp.indices.byteOffset));
+    const uint64_t valOffset = static_cast<uint64_t>(std::max(0, sp.values.byteOffset));
+    if (!Fits(idxOffset, sparseCount, static_cast<uint64_t>(indexSize), static_cast<uint64_t>(indexSize), idxLength) ||
+        !Fits(valOffset, sparseCount, elem, elem, valLength)) {
+      why = name + " has sparse data past its buffer view";
+      return false;
+    }
+    for (uint64_t i = 0; i < sparseCount; ++i) {
+      const uint8_t* p = idx + idxOffset + i * static_cast<uint64_t>(indexSize);
+      uint32_t target = 0;
+      if (indexSize == 1) target = p[0];
+      else if (indexSize == 2) target = static_cast<uint32_t>(p[0] | p[1] << 8);
+      else target = ReadU32(p);
+      if (target >= count) {
+        why = name + " replaces element " + std::to_string(target) + " of " + std::to_string(count);
+        return false;
+      }
+      std::memcpy(dense->data() + static_cast<uint64_t>(target) * elem, val + valOffset + i * elem, static_cast<size_t>(elem));
+    }
+  }
+  out.owned = dense;
+  out.base = dense->data();
+  out.stride = static_cast<size_t>(elem);
   return true;
 }
 
@@ -233,16 +317,52 @@ int Attribute(const tinygltf::Primitive& p, const char* name) {
   return it == p.attributes.end() ? -1 : it->second;
 }
 
+// Triangle lists from the drawing mode: strips and fans are unrolled, in the file's winding.
+bool ToTriangleList(int mode, std::vector<uint32_t>& idx) {
+  if (mode == -1 || mode == TINYGLTF_MODE_TRIANGLES) {
+    idx.resize(idx.size() / 3 * 3);
+    return true;
+  }
+  std::vector<uint32_t> out;
+  if (mode == TINYGLTF_MODE_TRIANGLE_STRIP) {
+    for (size_t i = 0; i + 2 < idx.size(); ++i) {
+      // Every second triangle of a strip runs the other way round.
+      if (i % 2 == 0) out.insert(out.end(), {idx[i], idx[i + 1], idx[i + 2]});
+      else out.insert(out.end(), {idx[i + 1], idx[i], idx[i + 2]});
+    }
+  } else if (mode == TINYGLTF_MODE_TRIANGLE_FAN) {
+    for (size_t i = 1; i + 1 < idx.size(); ++i) out.insert(out.end(), {idx[i], idx[i + 1], idx[0]});
+  } else {
+    return false;
+  }
+  idx.swap(out);
+  return true;
+}
+
+// An attribute of the primitive when it exists, has the expected components and one value per vertex.
+bool OptionalAttribute(const tinygltf::Model& m, const tinygltf::Primitive& prim, const char* name, int minComps,
+                       int maxComps, size_t vertexCount, View& out, std::string& why) {
+  const int index = Attribute(prim, name);
+  if (index < 0) return false;
+  if (!OpenAccessor(m, index, out, why)) return false;
+  if (out.components < minComps || out.components > maxComps || out.count != vertexCount) {
+    why = std::string(name) + " does not match the positions";
+    return false;
+  }
+  return true;
+}
+
 // One engine mesh per glTF mesh: primitives become sub-meshes over shared vertex streams.
 void ParseMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, size_t meshIndex, ParsedMesh& out,
                std::vector<std::string>& warnings) {
   out.name = src.name.empty() ? "Mesh" + std::to_string(meshIndex) : src.name;
-  bool allTangents = true;
+  bool allTangents = true, anyUv2 = false, anyColor = false;
   for (size_t pi = 0; pi < src.primitives.size(); ++pi) {
     const tinygltf::Primitive& prim = src.primitives[pi];
     const std::string where = "mesh '" + out.name + "' primitive " + std::to_string(pi);
-    if (prim.mode != -1 && prim.mode != TINYGLTF_MODE_TRIANGLES) {
-      warnings.push_back(where + ": only triangle lists are read, skipped");
+    if (prim.mode != -1 && prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != TINYGLTF_MODE_TRIANGLE_STRIP &&
+        prim.mode != TINYGLTF_MODE_TRIANGLE_FAN) {
+      warnings.push_back(where + ": points and lines are not drawn, skipped");
       continue;
     }
     std::string why;
@@ -251,14 +371,13 @@ void ParseMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, size_t meshI
       warnings.push_back(where + ": no usable positions (" + (why.empty() ? "not three components" : why) + "), skipped");
       continue;
     }
-    View nrm, uv, tan;
+    View nrm, uv, uv2, col, tan;
     why.clear();
-    const bool hasNormals = Attribute(prim, "NORMAL") >= 0 && OpenAccessor(m, Attribute(prim, "NORMAL"), nrm, why) &&
-                            nrm.components == 3 && nrm.count == pos.count;
-    const bool hasUv = Attribute(prim, "TEXCOORD_0") >= 0 && OpenAccessor(m, Attribute(prim, "TEXCOORD_0"), uv, why) &&
-                       uv.components == 2 && uv.count == pos.count;
-    const bool hasTangents = Attribute(prim, "TANGENT") >= 0 && OpenAccessor(m, Attribute(prim, "TANGENT"), tan, why) &&
-                             tan.components == 4 && tan.count == pos.count;
+    const bool hasNormals = OptionalAttribute(m, prim, "NORMAL", 3, 3, pos.count, nrm, why);
+    const bool hasUv = OptionalAttribute(m, prim, "TEXCOORD_0", 2, 2, pos.count, uv, why);
+    const bool hasUv2 = OptionalAttribute(m, prim, "TEXCOORD_1", 2, 2, pos.count, uv2, why);
+    const bool hasColor = OptionalAttribute(m, prim, "COLOR_0", 3, 4, pos.count, col, why);
+    const bool hasTangents = OptionalAttribute(m, prim, "TANGENT", 4, 4, pos.count, tan, why);
     if (!why.empty()) warnings.push_back(where + ": " + why);
     std::vector<uint32_t> idx;
     if (prim.indices >= 0) {
@@ -271,7 +390,7 @@ void ParseMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, size_t meshI
       idx.resize(pos.count);
       for (size_t i = 0; i < pos.count; ++i) idx[i] = static_cast<uint32_t>(i);
     }
-    idx.resize(idx.size() / 3 * 3);
+    ToTriangleList(prim.mode, idx);
     bool inRange = true;
     for (uint32_t i : idx)
       if (i >= pos.count) inRange = false;
@@ -295,6 +414,26 @@ void ParseMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, size_t meshI
       for (size_t i = 0; i < uv.count; ++i) out.uvs.push_back({Component(uv, i, 0), Component(uv, i, 1)});
     } else {
       out.uvs.resize(out.positions.size());
+    }
+    // The second set and the colours are kept per vertex over every primitive once one has them:
+    // a primitive without its own reads the first set and white.
+    if (hasUv2 && !anyUv2) {
+      out.uv2s.assign(out.uvs.begin(), out.uvs.begin() + base);
+      anyUv2 = true;
+    }
+    if (anyUv2) {
+      for (size_t i = 0; i < pos.count; ++i)
+        out.uv2s.push_back(hasUv2 ? Vector2{Component(uv2, i, 0), Component(uv2, i, 1)} : out.uvs[base + i]);
+    }
+    if (hasColor && !anyColor) {
+      out.colors.assign(base, Color::white());
+      anyColor = true;
+    }
+    if (anyColor) {
+      for (size_t i = 0; i < pos.count; ++i)
+        out.colors.push_back(hasColor ? Color{Component(col, i, 0), Component(col, i, 1), Component(col, i, 2),
+                                              col.components == 4 ? Component(col, i, 3) : 1.0f}
+                                      : Color::white());
     }
     if (hasTangents) {
       for (size_t i = 0; i < tan.count; ++i)
@@ -372,6 +511,37 @@ ParsedLight ToLight(const tinygltf::Light& l) {
   return {l.type, l.color, l.intensity, l.range, l.spot.innerConeAngle, l.spot.outerConeAngle};
 }
 
+double NumberIn(const tinygltf::Value& obj, const char* key, double fallback) {
+  if (!obj.IsObject() || !obj.Has(key)) return fallback;
+  const tinygltf::Value& v = obj.Get(key);
+  if (!v.IsNumber()) return fallback;
+  const double d = v.GetNumberAsDouble();
+  return std::isfinite(d) ? d : fallback;
+}
+
+// A texture reference with its coordinates and, when given, its transform.
+ParsedTextureRef ToTextureRef(int index, int texCoord, const tinygltf::ExtensionMap& extensions) {
+  ParsedTextureRef out;
+  out.index = index;
+  out.texCoord = texCoord == 1 ? 1 : 0;
+  auto it = extensions.find("KHR_texture_transform");
+  if (index >= 0 && it != extensions.end() && it->second.IsObject()) {
+    const tinygltf::Value& t = it->second;
+    auto pair = [&](const char* key, Vector2& v) {
+      if (!t.Has(key)) return;
+      const tinygltf::Value& a = t.Get(key);
+      if (!a.IsArray() || a.ArrayLen() != 2 || !a.Get(0).IsNumber() || !a.Get(1).IsNumber()) return;
+      const double x = a.Get(0).GetNumberAsDouble(), y = a.Get(1).GetNumberAsDouble();
+      if (std::isfinite(x) && std::isfinite(y)) v = {static_cast<float>(x), static_cast<float>(y)};
+    };
+    pair("offset", out.offset);
+    pair("scale", out.scale);
+    out.rotation = static_cast<float>(NumberIn(t, "rotation", 0.0));
+    if (t.Has("texCoord") && t.Get("texCoord").IsInt()) out.texCoord = t.Get("texCoord").GetNumberAsInt() == 1 ? 1 : 0;
+  }
+  return out;
+}
+
 ParsedMaterial ToMaterial(tinygltf::Material& m) {
   ParsedMaterial out;
   out.name = std::move(m.name);
@@ -379,31 +549,74 @@ ParsedMaterial ToMaterial(tinygltf::Material& m) {
   out.extensions = ToValue(m.extensions);
   const auto& pbr = m.pbrMetallicRoughness;
   out.baseColorFactor = pbr.baseColorFactor;
-  out.baseColorTexture = pbr.baseColorTexture.index;
+  out.baseColorTexture = ToTextureRef(pbr.baseColorTexture.index, pbr.baseColorTexture.texCoord, pbr.baseColorTexture.extensions);
   out.metallicFactor = pbr.metallicFactor;
   out.roughnessFactor = pbr.roughnessFactor;
-  out.metallicRoughnessTexture = pbr.metallicRoughnessTexture.index;
-  out.normalTexture = m.normalTexture.index;
+  out.metallicRoughnessTexture = ToTextureRef(pbr.metallicRoughnessTexture.index, pbr.metallicRoughnessTexture.texCoord,
+                                              pbr.metallicRoughnessTexture.extensions);
+  out.normalTexture = ToTextureRef(m.normalTexture.index, m.normalTexture.texCoord, m.normalTexture.extensions);
   out.normalScale = m.normalTexture.scale;
-  out.occlusionTexture = m.occlusionTexture.index;
+  out.occlusionTexture = ToTextureRef(m.occlusionTexture.index, m.occlusionTexture.texCoord, m.occlusionTexture.extensions);
+  out.occlusionStrength = m.occlusionTexture.strength;
   out.emissiveFactor = m.emissiveFactor;
-  out.emissiveTexture = m.emissiveTexture.index;
+  out.emissiveTexture = ToTextureRef(m.emissiveTexture.index, m.emissiveTexture.texCoord, m.emissiveTexture.extensions);
   out.alphaMode = m.alphaMode;
   out.alphaCutoff = m.alphaCutoff;
   out.doubleSided = m.doubleSided;
   return out;
 }
 
+TextureWrapMode WrapOf(int wrap) {
+  return wrap == TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE     ? TextureWrapMode::Clamp
+         : wrap == TINYGLTF_TEXTURE_WRAP_MIRRORED_REPEAT ? TextureWrapMode::Mirror
+                                                         : TextureWrapMode::Repeat;
+}
+
 ParsedSampler ToSampler(const tinygltf::Sampler& s) {
   ParsedSampler out;
-  out.wrapMode = s.wrapS == TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE     ? TextureWrapMode::Clamp
-                 : s.wrapS == TINYGLTF_TEXTURE_WRAP_MIRRORED_REPEAT ? TextureWrapMode::Mirror
-                                                                    : TextureWrapMode::Repeat;
-  out.filterMode = s.magFilter == TINYGLTF_TEXTURE_FILTER_NEAREST                  ? FilterMode::Point
+  TextureSampling& t = out.sampling;
+  t.wrapU = WrapOf(s.wrapS);
+  t.wrapV = WrapOf(s.wrapT);
+  t.magNearest = s.magFilter == TINYGLTF_TEXTURE_FILTER_NEAREST;
+  switch (s.minFilter) {
+    case TINYGLTF_TEXTURE_FILTER_NEAREST: t.minNearest = true; t.mip = TextureSampling::Mip::None; break;
+    case TINYGLTF_TEXTURE_FILTER_LINEAR: t.mip = TextureSampling::Mip::None; break;
+    case TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_NEAREST: t.minNearest = true; t.mip = TextureSampling::Mip::Nearest; break;
+    case TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_NEAREST: t.mip = TextureSampling::Mip::Nearest; break;
+    case TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_LINEAR: t.minNearest = true; break;
+    default: break;  // LINEAR_MIPMAP_LINEAR, or none given
+  }
+  out.wrapMode = t.wrapU;
+  out.filterMode = t.magNearest ? FilterMode::Point
                    : s.minFilter == TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR ? FilterMode::Trilinear
                                                                                  : FilterMode::Bilinear;
   out.mipmaps = s.minFilter == -1 || s.minFilter >= TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_NEAREST;
   return out;
+}
+
+// Extensions this reader understands; a file may require these.
+constexpr const char* kSupportedExtensions[] = {
+    "KHR_lights_punctual",     "KHR_materials_clearcoat",  "KHR_materials_emissive_strength",
+    "KHR_materials_unlit",     "KHR_mesh_quantization",    "KHR_texture_transform",
+};
+
+bool Supported(const std::string& name) {
+  for (const char* s : kSupportedExtensions)
+    if (name == s) return true;
+  return false;
+}
+
+// What the file holds that is not shown, said once per file.
+void NoteIgnored(const tinygltf::Model& m, std::vector<std::string>& warnings) {
+  for (const auto& name : m.extensionsUsed)
+    if (!Supported(name)) warnings.push_back("the extension '" + name + "' is not supported and is ignored");
+  if (!m.skins.empty()) warnings.push_back(std::to_string(m.skins.size()) + " skin(s) are not applied: meshes show their rest pose");
+  if (!m.animations.empty()) warnings.push_back(std::to_string(m.animations.size()) + " animation(s) are not played");
+  size_t morphed = 0;
+  for (const auto& mesh : m.meshes)
+    for (const auto& p : mesh.primitives)
+      if (!p.targets.empty()) ++morphed;
+  if (morphed) warnings.push_back(std::to_string(morphed) + " primitive(s) with morph targets are shown without them");
 }
 
 std::string FileStem(const std::string& label) {
@@ -448,6 +661,14 @@ std::shared_ptr<ParsedBundle> ParseBundle(const uint8_t* data, size_t size, cons
     out->error = "the glTF document could not be read";
     return out;
   }
+
+  for (const auto& name : m.extensionsRequired) {
+    if (!Supported(name)) {
+      out->error = "the file requires the extension '" + name + "', which is not supported";
+      return out;
+    }
+  }
+  NoteIgnored(m, out->warnings);
 
   // Bundle description.
   const tinygltf::Value& extras = m.asset.extras;

@@ -55,19 +55,29 @@ struct ParsedLight {
   double innerConeAngle = 0, outerConeAngle = 0;  // half angles, radians
 };
 
+// A material's use of a texture: which one, which texture coordinates and how they are moved.
+struct ParsedTextureRef {
+  int index = -1;  // glTF texture (-1: none)
+  int texCoord = 0;
+  Vector2 offset{0, 0};
+  Vector2 scale{1, 1};
+  float rotation = 0;  // radians
+};
+
 struct ParsedMaterial {
   std::string name;
   BundleValue extras;
   BundleValue extensions;
   std::vector<double> baseColorFactor{1, 1, 1, 1};
-  int baseColorTexture = -1;
+  ParsedTextureRef baseColorTexture;
   double metallicFactor = 1, roughnessFactor = 1;
-  int metallicRoughnessTexture = -1;
-  int normalTexture = -1;
+  ParsedTextureRef metallicRoughnessTexture;
+  ParsedTextureRef normalTexture;
   double normalScale = 1;
-  int occlusionTexture = -1;
+  ParsedTextureRef occlusionTexture;
+  double occlusionStrength = 1;
   std::vector<double> emissiveFactor{0, 0, 0};
-  int emissiveTexture = -1;
+  ParsedTextureRef emissiveTexture;
   std::string alphaMode = "OPAQUE";
   double alphaCutoff = 0.5;
   bool doubleSided = false;
@@ -75,6 +85,8 @@ struct ParsedMaterial {
 
 // How a texture is sampled, already in the engine's terms.
 struct ParsedSampler {
+  TextureSampling sampling;  // both wrap modes and the filters, as given
+  // The nearest single settings a texture holds for users that read it without a material.
   TextureWrapMode wrapMode = TextureWrapMode::Repeat;
   FilterMode filterMode = FilterMode::Bilinear;
   bool mipmaps = true;
@@ -99,6 +111,8 @@ struct ParsedMesh {
   std::vector<Vector3> normals;
   std::vector<Vector2> uvs;
   std::vector<Vector4> tangents;
+  std::vector<Vector2> uv2s;   // empty when no primitive has a second set
+  std::vector<Color> colors;   // empty when no primitive has vertex colours
   std::vector<uint32_t> indices;
   std::vector<SubMesh> subMeshes;
   std::vector<int> materials;  // glTF material per sub-mesh (-1: none)

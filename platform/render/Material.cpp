@@ -85,6 +85,23 @@ void Material::SetTextureOffset(std::string_view n, Vector2 o) {
   p.offset = o;
 }
 
+void Material::SetTextureRotation(std::string_view n, float radians) {
+  const MaterialProperty* existing = Find(n);
+  Slot(n, existing ? existing->type : MaterialProperty::Type::Texture).rotation = radians;
+}
+
+void Material::SetTextureUVSet(std::string_view n, int set) {
+  const MaterialProperty* existing = Find(n);
+  Slot(n, existing ? existing->type : MaterialProperty::Type::Texture).uvSet = set == 1 ? 1 : 0;
+}
+
+void Material::SetTextureSampling(std::string_view n, const TextureSampling& sampling) {
+  const MaterialProperty* existing = Find(n);
+  MaterialProperty& p = Slot(n, existing ? existing->type : MaterialProperty::Type::Texture);
+  p.hasSampling = true;
+  p.sampling = sampling;
+}
+
 Vector2 Material::GetTextureScale(std::string_view n) const {
   const MaterialProperty* p = Find(n);
   return p ? p->scale : Vector2{1, 1};

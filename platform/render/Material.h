@@ -32,6 +32,7 @@ inline constexpr const char* kMetallicRoughnessMap = "_MetallicGlossMap";
 inline constexpr const char* kNormalMap = "_BumpMap";
 inline constexpr const char* kNormalScale = "_BumpScale";
 inline constexpr const char* kOcclusionMap = "_OcclusionMap";
+inline constexpr const char* kOcclusionStrength = "_OcclusionStrength";
 inline constexpr const char* kEmissionColor = "_EmissionColor";    // linear RGB, a unused
 inline constexpr const char* kEmissionMap = "_EmissionMap";
 inline constexpr const char* kClearCoat = "_ClearCoat";
@@ -53,6 +54,17 @@ inline constexpr int kOverlay = 4000;
 
 enum class AlphaMode { Opaque = 0, Mask = 1, Blend = 2 };
 
+// How one material slot samples its texture, when it says so itself: a texture shared by slots
+// that sample it differently keeps one upload.
+struct TextureSampling {
+  enum class Mip : uint8_t { None, Nearest, Linear };
+  TextureWrapMode wrapU = TextureWrapMode::Repeat;
+  TextureWrapMode wrapV = TextureWrapMode::Repeat;
+  bool magNearest = false;  // magnification picks the nearest texel
+  bool minNearest = false;  // minification picks the nearest texel within a level
+  Mip mip = Mip::Linear;    // how levels are chosen and blended
+};
+
 struct MaterialProperty {
   enum class Type { Color, Float, Int, Vector, Texture };
   std::string name;
@@ -61,6 +73,10 @@ struct MaterialProperty {
   std::shared_ptr<Texture> texture;
   Vector2 scale{1, 1};  // texture tiling
   Vector2 offset;       // texture offset
+  float rotation = 0;   // texture coordinates turned by this many radians after scaling
+  int uvSet = 0;        // 0: the first texture coordinates, 1: the second
+  bool hasSampling = false;
+  TextureSampling sampling;  // used instead of the texture's own settings when hasSampling
 };
 
 class Material : public Asset {
@@ -93,6 +109,11 @@ class Material : public Asset {
   void SetTextureOffset(std::string_view name, Vector2 o);
   Vector2 GetTextureScale(std::string_view name) const;
   Vector2 GetTextureOffset(std::string_view name) const;
+  void SetTextureRotation(std::string_view name, float radians);
+  void SetTextureUVSet(std::string_view name, int set);
+  void SetTextureSampling(std::string_view name, const TextureSampling& sampling);
+  // The property of that name, or nullptr.
+  const MaterialProperty* GetProperty(std::string_view name) const { return Find(name); }
   const std::vector<MaterialProperty>& properties() const { return properties_; }
 
   int renderQueue() const { return renderQueue_; }

@@ -28,6 +28,18 @@ void Mesh::SetTangents(std::vector<Vector4> t) {
   SceneEpoch::Bump();
 }
 
+void Mesh::SetUV2s(std::vector<Vector2> uv) {
+  uv2_ = std::move(uv);
+  ++version_;
+  SceneEpoch::Bump();
+}
+
+void Mesh::SetColors(std::vector<Color> c) {
+  colors_ = std::move(c);
+  ++version_;
+  SceneEpoch::Bump();
+}
+
 void Mesh::SetTriangles(std::vector<uint32_t> indices) {
   SubMesh all{0, static_cast<uint32_t>(indices.size())};
   SetIndices(std::move(indices), {all});
@@ -95,6 +107,8 @@ void Mesh::Clear() {
   normals_.clear();
   uv_.clear();
   tangents_.clear();
+  uv2_.clear();
+  colors_.clear();
   indices_.clear();
   subMeshes_.clear();
   bounds_ = {};
@@ -108,6 +122,8 @@ std::shared_ptr<Mesh> Mesh::Copy() const {
   m->normals_ = normals_;
   m->uv_ = uv_;
   m->tangents_ = tangents_;
+  m->uv2_ = uv2_;
+  m->colors_ = colors_;
   m->indices_ = indices_;
   m->subMeshes_ = subMeshes_;
   m->bounds_ = bounds_;

@@ -27,6 +27,8 @@ class Mesh : public Asset {
   const std::vector<Vector3>& normals() const { return normals_; }
   const std::vector<Vector2>& uv() const { return uv_; }
   const std::vector<Vector4>& tangents() const { return tangents_; }  // w: bitangent sign
+  const std::vector<Vector2>& uv2() const { return uv2_; }            // second set (occlusion, light maps)
+  const std::vector<Color>& colors() const { return colors_; }        // linear RGBA per vertex
   const std::vector<uint32_t>& indices() const { return indices_; }   // clockwise front faces
   const std::vector<SubMesh>& subMeshes() const { return subMeshes_; }
   int subMeshCount() const { return static_cast<int>(subMeshes_.size()); }
@@ -38,6 +40,8 @@ class Mesh : public Asset {
   void SetNormals(std::vector<Vector3> n);
   void SetUVs(std::vector<Vector2> uv);
   void SetTangents(std::vector<Vector4> t);
+  void SetUV2s(std::vector<Vector2> uv);
+  void SetColors(std::vector<Color> c);
   // Replaces every index with one list and one sub-mesh covering it.
   void SetTriangles(std::vector<uint32_t> indices);
   // Replaces the index list and its split into sub-meshes; ranges outside the list are clamped.
@@ -66,6 +70,8 @@ class Mesh : public Asset {
   std::vector<Vector3> normals_;
   std::vector<Vector2> uv_;
   std::vector<Vector4> tangents_;
+  std::vector<Vector2> uv2_;
+  std::vector<Color> colors_;
   std::vector<uint32_t> indices_;
   std::vector<SubMesh> subMeshes_;
   Bounds bounds_;

@@ -1,6 +1,7 @@
 #include "platform/backend/desktop/GpuObjects.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <filament/IndexBuffer.h>
 #include <filament/Material.h>
@@ -100,6 +101,14 @@ SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const std::shared_ptr<Mesh>& mesh
     // The engine's texture coordinates start at the image's bottom row; uploads start at the top.
     for (size_t i = 0; i < n; ++i) uvs[i] = {mesh->uv()[i].x, 1.0f - mesh->uv()[i].y};
   }
+  // The second set and the colours are always there for the lit materials: the first set and white
+  // stand in where a mesh has none.
+  std::vector<fm::float2> uvs2 = uvs;
+  if (mesh->uv2().size() == n)
+    for (size_t i = 0; i < n; ++i) uvs2[i] = {mesh->uv2()[i].x, 1.0f - mesh->uv2()[i].y};
+  std::vector<fm::float4> colors(n, fm::float4{1, 1, 1, 1});
+  if (mesh->colors().size() == n)
+    for (size_t i = 0; i < n; ++i) colors[i] = ToFloat4(mesh->colors()[i]);
   std::vector<uint32_t> indices = mesh->indices();
   for (uint32_t& idx : indices) idx = std::min<uint32_t>(idx, static_cast<uint32_t>(n - 1));
   FlipWinding(indices);
@@ -129,11 +138,13 @@ SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const std::shared_ptr<Mesh>& mesh
   if (gm.vb) pendingDestroy_.push_back({gm.vb, gm.ib});
   gm.vb = fl::VertexBuffer::Builder()
               .vertexCount(static_cast<uint32_t>(n))
-              .bufferCount(3)
+              .bufferCount(5)
               .attribute(fl::VertexAttribute::POSITION, 0, fl::VertexBuffer::AttributeType::FLOAT3)
               .attribute(fl::VertexAttribute::TANGENTS, 1, fl::VertexBuffer::AttributeType::SHORT4)
               .normalized(fl::VertexAttribute::TANGENTS)
               .attribute(fl::VertexAttribute::UV0, 2, fl::VertexBuffer::AttributeType::FLOAT2)
+              .attribute(fl::VertexAttribute::UV1, 3, fl::VertexBuffer::AttributeType::FLOAT2)
+              .attribute(fl::VertexAttribute::COLOR, 4, fl::VertexBuffer::AttributeType::FLOAT4)
               .build(*e);
   gm.ib = fl::IndexBuffer::Builder()
               .indexCount(static_cast<uint32_t>(indices.size()))
@@ -146,6 +157,8 @@ SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const std::shared_ptr<Mesh>& mesh
   gm.vb->setBufferAt(*e, 0, OwnedBuffer(std::move(positions)));
   gm.vb->setBufferAt(*e, 1, OwnedBuffer(std::move(quats)));
   gm.vb->setBufferAt(*e, 2, OwnedBuffer(std::move(uvs)));
+  gm.vb->setBufferAt(*e, 3, OwnedBuffer(std::move(uvs2)));
+  gm.vb->setBufferAt(*e, 4, OwnedBuffer(std::move(colors)));
   gm.ib->setBuffer(*e, OwnedBuffer(std::move(indices)));
   gm.parts = mesh->subMeshes();
   if (gm.parts.empty()) gm.parts.push_back({0, static_cast<uint32_t>(mesh->indices().size())});
@@ -278,20 +291,60 @@ fl::TextureSampler SamplerFor(const engine::Texture& t) {
   return sampler;
 }
 
+fl::TextureSampler::WrapMode WrapOf(TextureWrapMode w) {
+  using S = fl::TextureSampler;
+  return w == TextureWrapMode::Clamp ? S::WrapMode::CLAMP_TO_EDGE
+         : w == TextureWrapMode::Mirror ? S::WrapMode::MIRRORED_REPEAT
+                                        : S::WrapMode::REPEAT;
+}
+
+// A material slot's own sampling: both wrap modes and the filters as the slot gives them.
+fl::TextureSampler SamplerFor(const engine::Texture& t, const MaterialProperty* slot) {
+  if (!slot || !slot->hasSampling) return SamplerFor(t);
+  using S = fl::TextureSampler;
+  const TextureSampling& s = slot->sampling;
+  const auto* t2d = dynamic_cast<const Texture2D*>(&t);
+  const bool levels = t2d && t2d->mipmaps();
+  S::MinFilter min = s.minNearest ? S::MinFilter::NEAREST : S::MinFilter::LINEAR;
+  if (levels && s.mip == TextureSampling::Mip::Nearest)
+    min = s.minNearest ? S::MinFilter::NEAREST_MIPMAP_NEAREST : S::MinFilter::LINEAR_MIPMAP_NEAREST;
+  if (levels && s.mip == TextureSampling::Mip::Linear)
+    min = s.minNearest ? S::MinFilter::NEAREST_MIPMAP_LINEAR : S::MinFilter::LINEAR_MIPMAP_LINEAR;
+  S sampler(min, s.magNearest ? S::MagFilter::NEAREST : S::MagFilter::LINEAR, WrapOf(s.wrapU), WrapOf(s.wrapV),
+            S::WrapMode::CLAMP_TO_EDGE);
+  sampler.setAnisotropy(SamplerFor(t).getAnisotropy());
+  return sampler;
+}
+
+// A slot's texture coordinates as a matrix: scaled, turned, then moved.
+fm::mat3f UvTransform(Vector2 scale, Vector2 offset, float rotation) {
+  const float c = std::cos(rotation), s = std::sin(rotation);
+  // Columns: scaled and turned axes, then the offset.
+  return fm::mat3f{fm::float3{c * scale.x, s * scale.x, 0}, fm::float3{-s * scale.y, c * scale.y, 0},
+                   fm::float3{offset.x, offset.y, 1}};
+}
+
 }  // namespace
 
 void SceneRenderer::ApplyMaterial(GpuMaterial& gm, const Material& m) {
   fl::MaterialInstance* mi = gm.instance;
   const std::string& kind = gm.filamentMaterial;
+  const bool lit = kind == "lit";
   auto bindTexture = [&](const char* param, const char* prop, bool srgb, fl::Texture* fallback) {
     std::shared_ptr<engine::Texture> t = m.GetTexture(prop);
     fl::Texture* ft = TextureFor(t, srgb);
     if (ft) {
-      mi->setParameter(param, ft, SamplerFor(*t));
+      mi->setParameter(param, ft, SamplerFor(*t, m.GetProperty(prop)));
     } else {
       mi->setParameter(param, fallback, fl::TextureSampler(fl::TextureSampler::MagFilter::LINEAR));
     }
     return t;
+  };
+  // The lit material moves each map's coordinates on its own.
+  auto slotUv = [&](const char* param, const char* prop) {
+    const MaterialProperty* p = m.GetProperty(prop);
+    mi->setParameter(param, p ? UvTransform(p->scale, p->offset, p->rotation) : UvTransform({1, 1}, {}, 0));
+    return p && p->uvSet == 1 ? 1.0f : 0.0f;
   };
   Color base = m.HasProperty(MaterialProps::kColor) ? m.GetColor(MaterialProps::kColor) : Color::white();
   mi->setParameter("baseColor", fl::RgbaType::LINEAR, ToFloat4(base));
@@ -302,8 +355,30 @@ void SceneRenderer::ApplyMaterial(GpuMaterial& gm, const Material& m) {
     offset.y = 1.0f - offset.y;
     scale.y = -scale.y;
   }
-  mi->setParameter("uvScale", fm::float2{scale.x, scale.y});
-  mi->setParameter("uvOffset", fm::float2{offset.x, offset.y});
+  if (lit) {
+    const MaterialProperty* p = m.GetProperty(MaterialProps::kMainTex);
+    mi->setParameter("baseColorUv", UvTransform(scale, offset, p ? p->rotation : 0.0f));
+    const float uvSets[4] = {p && p->uvSet == 1 ? 1.0f : 0.0f,
+                             slotUv("metallicRoughnessUv", MaterialProps::kMetallicRoughnessMap),
+                             slotUv("normalUv", MaterialProps::kNormalMap),
+                             slotUv("occlusionUv", MaterialProps::kOcclusionMap)};
+    mi->setParameter("uvSets", fm::float4{uvSets[0], uvSets[1], uvSets[2], uvSets[3]});
+    mi->setParameter("emissiveUvSet", slotUv("emissiveUv", MaterialProps::kEmissionMap));
+    bindTexture("metallicRoughnessMap", MaterialProps::kMetallicRoughnessMap, false, gpu_.whiteTexture());
+    bindTexture("occlusionMap", MaterialProps::kOcclusionMap, false, gpu_.whiteTexture());
+    bindTexture("emissiveMap", MaterialProps::kEmissionMap, true, gpu_.whiteTexture());
+    const float strength = m.HasProperty(MaterialProps::kOcclusionStrength) ? m.GetFloat(MaterialProps::kOcclusionStrength)
+                                                                            : 1.0f;
+    mi->setParameter("occlusionStrength", std::clamp(strength, 0.0f, 1.0f));
+    // Only masked materials drop fragments: below their cut-off.
+    const float cutoff = m.alphaMode() == AlphaMode::Mask
+                             ? (m.HasProperty(MaterialProps::kCutoff) ? m.GetFloat(MaterialProps::kCutoff) : 0.5f)
+                             : -1.0f;
+    mi->setParameter("alphaCutoff", cutoff);
+  } else {
+    mi->setParameter("uvScale", fm::float2{scale.x, scale.y});
+    mi->setParameter("uvOffset", fm::float2{offset.x, offset.y});
+  }
   if (kind == "unlit") {
     gm.transparent = true;
   } else {
@@ -333,6 +408,8 @@ void SceneRenderer::ApplyMaterial(GpuMaterial& gm, const Material& m) {
     mi->setParameter("overlayColor", ToFloat4(overlay));
   }
   const bool doubleSided = m.doubleSided() || (m.HasProperty(MaterialProps::kCull) && m.GetInt(MaterialProps::kCull) == 0);
+  // Double-sided lit surfaces also turn their normals to face the viewer on the back side.
+  if (lit) mi->setDoubleSided(doubleSided);
   mi->setCullingMode(doubleSided || kind == "unlit" ? fl::MaterialInstance::CullingMode::NONE
                                                     : fl::MaterialInstance::CullingMode::BACK);
   if (m.HasProperty(MaterialProps::kZWrite)) mi->setDepthWrite(m.GetInt(MaterialProps::kZWrite) != 0);

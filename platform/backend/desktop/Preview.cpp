@@ -56,12 +56,14 @@ PreviewStage StagePreview(bool floor, float yaw, float pitch) {
   Bounds bounds{Vector3::zero(), Vector3::one()};
   SceneBounds(bounds);
   stage.target = bounds.center;
-  stage.radius = std::max(0.25f, bounds.extents.magnitude());
+  // Real-scale content runs from a few millimetres (a key fob) to a building: the framing follows
+  // the content, with a floor only against degenerate (empty or point-sized) bounds.
+  stage.radius = std::max(1e-4f, bounds.extents.magnitude());
 
   GameObject* camGo = GameObject::Create("Preview Camera");
   camGo->tag = "MainCamera";
   auto* cam = camGo->AddComponent<Camera>();
-  cam->nearClipPlane = std::max(0.01f, stage.radius * 0.05f);
+  cam->nearClipPlane = stage.radius * 0.05f;
   cam->farClipPlane = stage.radius * 200.0f;
   stage.camera = cam;
   GameObject* sunGo = GameObject::Create("Preview Sun");
@@ -73,7 +75,11 @@ PreviewStage StagePreview(bool floor, float yaw, float pitch) {
   stage.sun = light;
   if (floor) {
     GameObject* floorGo = GameObject::Create("Preview Floor");
-    floorGo->transform()->SetPosition({bounds.center.x, bounds.min().y, bounds.center.z});
+    // A little below the content's lowest point: a flat model lying on the floor would otherwise
+    // share its depth and the two would fight in stripes. The gap is far above the depth buffer's
+    // resolution at the framing distance and far below what the eye sees.
+    const float gap = stage.radius * 0.004f;
+    floorGo->transform()->SetPosition({bounds.center.x, bounds.min().y - gap, bounds.center.z});
     floorGo->AddComponent<MeshFilter>()->SetSharedMesh(MakePlane(stage.radius * 8.0f));
     auto floorMat = std::make_shared<Material>(Shaders::kStandard);
     floorMat->SetColor(Color(0.35f, 0.35f, 0.36f));
@@ -110,12 +116,12 @@ int RunPreview(const std::string& bundlePath, const PreviewOptions& options) {
   if (objectBundle) {
     bundle->InstantiateMain();
   } else {
-    auto paths = bundle->GetAllScenePaths();
-    if (paths.empty()) {
+    const std::string path = bundle->defaultScenePath();
+    if (path.empty()) {
       Log::Errorf("[RENDER] the bundle {} holds nothing to show", bundlePath);
       return 1;
     }
-    SceneManager::LoadScene(paths.front(), LoadSceneMode::Additive);
+    SceneManager::LoadScene(path, LoadSceneMode::Additive);
   }
   Player::Step();  // the content's creation steps
 

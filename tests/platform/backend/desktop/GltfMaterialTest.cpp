@@ -1,0 +1,242 @@
+// Material features of files from any exporter, drawn offscreen on a unit quad facing the camera:
+// emissive and occlusion maps, the alpha mask, both wrap modes of a sampler, vertex colours, the
+// second texture coordinates and texture transforms.
+#include <gtest/gtest.h>
+
+#include <stb_image_write.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/bundle/AssetBundle.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Player.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "tests/platform/bundle/GlbBuilder.h"
+#include "tests/platform/backend/desktop/RenderFixture.h"
+
+namespace engine::desktop {
+namespace {
+
+using namespace rendertest;
+using glbtest::Glb;
+using nlohmann::json;
+
+constexpr int kW = 160;
+constexpr int kH = 120;
+constexpr float kDistance = 3.0f;
+constexpr float kFov = 60.0f;
+
+struct Px {
+  uint8_t r, g, b, a;
+};
+const Px kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kHole{255, 0, 0, 0};
+
+std::vector<uint8_t> Png(int w, int h, const std::vector<Px>& px) {
+  std::vector<uint8_t> out;
+  stbi_write_png_to_func(
+      [](void* user, void* data, int size) {
+        auto* bytes = static_cast<std::vector<uint8_t>*>(user);
+        bytes->insert(bytes->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+      },
+      &out, w, h, 4, px.data(), w * 4);
+  return out;
+}
+
+// A quad from (-1,-1) to (1,1) in the file's xy plane, its front towards +z, with texture
+// coordinates 0..uvSpan (v down the image, as files have it).
+json Quad(Glb& g, float uvSpan = 1, json extraAttributes = json::object()) {
+  const std::vector<float> pos{-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
+  const std::vector<float> nrm{0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+  const std::vector<float> uv{0, uvSpan, uvSpan, uvSpan, uvSpan, 0, 0, 0};
+  json attributes = {{"POSITION", g.Vec3(pos)}, {"NORMAL", g.Data(nrm, glbtest::kFloat, "VEC3", 3)}, {"TEXCOORD_0", g.Vec2(uv)}};
+  attributes.update(extraAttributes);
+  return {{"attributes", attributes}, {"indices", g.Indices({0, 1, 2, 0, 2, 3})}};
+}
+
+// Nearest texels, no levels: pixel tests see the texels themselves.
+json Nearest(int wrapS = 10497, int wrapT = 10497) {
+  return {{"magFilter", 9728}, {"minFilter", 9728}, {"wrapS", wrapS}, {"wrapT", wrapT}};
+}
+
+// A material that only glows, so the picture does not depend on the light.
+json Glowing(int texture, json textureInfo = json::object()) {
+  textureInfo["index"] = texture;
+  return {{"pbrMetallicRoughness", {{"baseColorFactor", {0, 0, 0, 1}}, {"metallicFactor", 0}, {"roughnessFactor", 1}}},
+          {"emissiveFactor", {1, 1, 1}},
+          {"emissiveTexture", textureInfo},
+          {"extensions", {{"KHR_materials_emissive_strength", {{"emissiveStrength", 8}}}}}};
+}
+
+class GltfMaterialTest : public OffscreenTest {
+ protected:
+  void SetUp() override { VELLMORA_REQUIRE_BACKEND(StartBackend(kW, kH)); }
+  void TearDown() override {
+    AssetBundle::UnloadAllAssetBundles(true);
+    Player::Reset();
+  }
+
+  // The file's quad node placed kDistance in front of a camera, over a dark grey background.
+  Image Show(Glb& g, int material, json primitive, bool sun = false) {
+    primitive["material"] = material;
+    g.Use("KHR_materials_emissive_strength");
+    g.Scene({g.Node({{"name", "quad"}, {"mesh", g.Mesh(primitive)}})});
+    AssetBundle* bundle = AssetBundle::LoadFromMemory(g.Bytes(), "quad.glb");
+    EXPECT_TRUE(bundle->isValid()) << bundle->error();
+    GameObject* quad = bundle->InstantiateMain();
+    EXPECT_NE(quad, nullptr);
+    if (quad) quad->transform()->SetPosition({0, 0, kDistance});
+    Camera* cam = SolidCamera(Color(0.1f, 0.1f, 0.1f));
+    cam->fieldOfView = kFov;
+    if (sun) {
+      GameObject* go = GameObject::Create("Sun");
+      auto* light = go->AddComponent<Light>();
+      light->type = LightType::Directional;
+      light->intensity = 60000;
+      go->transform()->SetEulerAngles({10, 10, 0});
+    }
+    Image img = Frame();
+    Dump(img, ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    return img;
+  }
+
+  // The pixel showing the quad's point at texture coordinates (u, v) of a quad spanning 0..span.
+  static Rgb AtUv(const Image& img, float u, float v, float span = 1) {
+    const float x = u / span * 2 - 1, y = 1 - v / span * 2;
+    const float perUnit = (kH / 2.0f) / (kDistance * std::tan(kFov * 0.5f * 3.14159265f / 180));
+    return At(img, static_cast<int>(kW / 2 + x * perUnit), static_cast<int>(kH / 2 - y * perUnit));
+  }
+};
+
+TEST_F(GltfMaterialTest, EmissiveMapShowsItsPatternAndOcclusionDarkensOnlyWhereItSays) {
+  {
+    Glb g;
+    const int tex = g.Texture(g.Image(Png(2, 1, {kRed, kBlue})), g.Sampler(Nearest()));
+    Image img = Show(g, g.Material(Glowing(tex)), Quad(g));
+    EXPECT_EQ(Dominant(AtUv(img, 0.25f, 0.5f)), 0);
+    EXPECT_EQ(Dominant(AtUv(img, 0.75f, 0.5f)), 2);
+  }
+  Player::Reset();
+  AssetBundle::UnloadAllAssetBundles(true);
+  {
+    // White under the studio's ambient light; the left half fully occluded.
+    Glb g;
+    const int tex = g.Texture(g.Image(Png(2, 1, {{0, 0, 0, 255}, {255, 255, 255, 255}})), g.Sampler(Nearest()));
+    const int mat = g.Material({{"pbrMetallicRoughness", {{"metallicFactor", 0}, {"roughnessFactor", 1}}},
+                                {"occlusionTexture", {{"index", tex}}}});
+    Image img = Show(g, mat, Quad(g));
+    const int occluded = Luma(AtUv(img, 0.25f, 0.5f)), open = Luma(AtUv(img, 0.75f, 0.5f));
+    EXPECT_LT(occluded * 2, open) << occluded << " vs " << open;
+  }
+}
+
+TEST_F(GltfMaterialTest, MaskedMaterialHasHolesBelowItsCutoffAndOpaqueOneNone) {
+  for (const char* mode : {"MASK", "OPAQUE"}) {
+    Player::Reset();
+    AssetBundle::UnloadAllAssetBundles(true);
+    Glb g;
+    // Left texel transparent, right texel opaque: a leaf with a hole.
+    const int tex = g.Texture(g.Image(Png(2, 1, {kHole, kRed})), g.Sampler(Nearest()));
+    const int mat = g.Material({{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", tex}}}, {"metallicFactor", 0}}},
+                                {"alphaMode", mode},
+                                {"alphaCutoff", 0.5}});
+    Image img = Show(g, mat, Quad(g), true);
+    const Rgb hole = AtUv(img, 0.25f, 0.5f), leaf = AtUv(img, 0.75f, 0.5f);
+    EXPECT_EQ(Dominant(leaf), 0) << mode;
+    if (std::string(mode) == "MASK") {
+      EXPECT_LT(std::abs(hole.r - hole.g) + std::abs(hole.g - hole.b), 12) << "background through the hole";
+    } else {
+      EXPECT_EQ(Dominant(hole), 0) << "opaque ignores alpha";
+    }
+  }
+}
+
+TEST_F(GltfMaterialTest, EachSamplerWrapsBothDirectionsAsItSays) {
+  // A 2x2 checker (red where column equals row) over a quad whose coordinates run 0..2.
+  constexpr int kRepeat = 10497, kClamp = 33071, kMirror = 33648;
+  auto wrap = [](int mode, float t) {
+    if (mode == kClamp) return std::min(t, 0.99f);
+    if (mode == kMirror) return t > 1 ? 2 - t : t;
+    return t - std::floor(t);
+  };
+  const int cases[][2] = {{kRepeat, kClamp}, {kClamp, kMirror}, {kMirror, kRepeat}};
+  for (const auto& c : cases) {
+    Player::Reset();
+    AssetBundle::UnloadAllAssetBundles(true);
+    Glb g;
+    const int tex = g.Texture(g.Image(Png(2, 2, {kRed, kGreen, kGreen, kRed})), g.Sampler(Nearest(c[0], c[1])));
+    Image img = Show(g, g.Material(Glowing(tex)), Quad(g, 2));
+    for (auto [u, v] : {std::pair{1.25f, 0.25f}, {1.75f, 0.25f}, {0.25f, 1.25f}, {0.25f, 1.75f}}) {
+      const int col = wrap(c[0], u) < 0.5f ? 0 : 1, row = wrap(c[1], v) < 0.5f ? 0 : 1;
+      EXPECT_EQ(Dominant(AtUv(img, u, v, 2)), col == row ? 0 : 1) << "wrap " << c[0] << "/" << c[1] << " at " << u << "," << v;
+    }
+  }
+}
+
+TEST_F(GltfMaterialTest, VertexColoursTintTheSurface) {
+  struct Case {
+    const char* what;
+    bool bytes;
+  };
+  for (const Case& c : {Case{"float rgb", false}, Case{"normalised byte rgba", true}}) {
+    Player::Reset();
+    AssetBundle::UnloadAllAssetBundles(true);
+    Glb g;
+    // Red on the left corners, blue on the right ones.
+    int colours;
+    if (c.bytes) {
+      colours = g.Data(std::vector<uint8_t>{255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255, 255, 0, 0, 255},
+                       glbtest::kUByte, "VEC4", 4, true);
+    } else {
+      colours = g.Data(std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 1, 1, 0, 0}, glbtest::kFloat, "VEC3", 3);
+    }
+    const int mat = g.Material({{"pbrMetallicRoughness", {{"metallicFactor", 0}}}});
+    Image img = Show(g, mat, Quad(g, 1, {{"COLOR_0", colours}}), true);
+    EXPECT_EQ(Dominant(AtUv(img, 0.1f, 0.5f)), 0) << c.what;
+    EXPECT_EQ(Dominant(AtUv(img, 0.9f, 0.5f)), 2) << c.what;
+  }
+}
+
+TEST_F(GltfMaterialTest, TextureTransformAndSecondCoordinatesMoveTheImage) {
+  struct Case {
+    const char* what;
+    json info;      // texture info beyond the index
+    bool lit;       // on the base colour (lit) rather than the emissive map
+    bool swapped;   // red|green shows as green|red
+  };
+  const json shift = {{"KHR_texture_transform", {{"offset", {0.5, 0}}}}};
+  const json turn = {{"KHR_texture_transform", {{"rotation", 3.14159265}, {"offset", {1, 1}}}}};
+  const Case cases[] = {
+      {"as given", json::object(), false, false},
+      {"emissive offset", {{"extensions", shift}}, false, true},
+      {"base offset", {{"extensions", shift}}, true, true},
+      {"half turn about the centre", {{"extensions", turn}}, false, true},
+      {"second coordinates", {{"texCoord", 1}}, false, true},
+  };
+  for (const Case& c : cases) {
+    Player::Reset();
+    AssetBundle::UnloadAllAssetBundles(true);
+    Glb g;
+    g.Use("KHR_texture_transform");
+    const int tex = g.Texture(g.Image(Png(2, 1, {kRed, kGreen})), g.Sampler(Nearest()));
+    json mat;
+    if (c.lit) {
+      json info = c.info;
+      info["index"] = tex;
+      mat = {{"pbrMetallicRoughness", {{"baseColorTexture", info}, {"metallicFactor", 0}}}};
+    } else {
+      mat = Glowing(tex, c.info);
+    }
+    // The second set runs the other way across.
+    const int uv1 = g.Vec2({1, 1, 0, 1, 0, 0, 1, 0});
+    Image img = Show(g, g.Material(mat), Quad(g, 1, {{"TEXCOORD_1", uv1}}), c.lit);
+    EXPECT_EQ(Dominant(AtUv(img, 0.25f, 0.5f)), c.swapped ? 1 : 0) << c.what;
+    EXPECT_EQ(Dominant(AtUv(img, 0.75f, 0.5f)), c.swapped ? 0 : 1) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace engine::desktop

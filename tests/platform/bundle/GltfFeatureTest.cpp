@@ -1,0 +1,164 @@
+// Files from other exporters: extensions a file requires or merely uses, sparse accessors, strips
+// and fans, and the file's default scene.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/bundle/AssetBundle.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Player.h"
+#include "platform/render/Renderer.h"
+#include "tests/platform/bundle/GlbBuilder.h"
+
+namespace glbtest {
+namespace {
+
+using namespace engine;
+using nlohmann::json;
+
+class GltfFeatures : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    AssetBundle::UnloadAllAssetBundles(true);
+    Player::Reset();
+  }
+  static AssetBundle* Load(Glb& g, const std::string& label = "probe.glb") {
+    return AssetBundle::LoadFromMemory(g.Bytes(), label);
+  }
+  static std::shared_ptr<Mesh> OnlyMesh(AssetBundle* b) {
+    EXPECT_TRUE(b->isValid()) << b->error();
+    EXPECT_EQ(b->meshes().size(), 1u);
+    return b->meshes().empty() ? nullptr : b->meshes().front();
+  }
+};
+
+// A file with one node holding the primitive.
+void WithPrimitive(Glb& g, json primitive) { g.Scene({g.Node({{"name", "shape"}, {"mesh", g.Mesh(std::move(primitive))}})}); }
+
+TEST_F(GltfFeatures, RequiredExtensionsWeLackRefuseTheFileByNameAndOptionalOnesAreLoggedOnce) {
+  {
+    LogCapture log;
+    Glb g;
+    g.Use("EXT_made_up_compression", true);
+    g.Scene({g.Node({{"name", "root"}})});
+    AssetBundle* b = Load(g, "required.glb");
+    EXPECT_FALSE(b->isValid());
+    EXPECT_NE(b->error().find("EXT_made_up_compression"), std::string::npos) << b->error();
+    EXPECT_TRUE(log.Contains("EXT_made_up_compression"));
+  }
+  {
+    LogCapture log;
+    Glb g;
+    g.Use("EXT_made_up_look");
+    g.Use("KHR_texture_transform", true);  // one we read: no refusal, no line
+    g.Scene({g.Node({{"name", "root"}})});
+    AssetBundle* b = Load(g, "optional.glb");
+    EXPECT_TRUE(b->isValid()) << b->error();
+    size_t lines = 0;
+    for (const auto& t : log.Texts()) {
+      if (t.find("EXT_made_up_look") != std::string::npos) ++lines;
+      EXPECT_EQ(t.find("KHR_texture_transform"), std::string::npos) << t;
+    }
+    EXPECT_EQ(lines, 1u);
+  }
+}
+
+TEST_F(GltfFeatures, SparseAccessorsReplaceTheListedElements) {
+  struct Case {
+    const char* what;
+    bool baseView;
+  };
+  for (const Case& c : {Case{"over a base view", true}, Case{"over zeros", false}}) {
+    Glb g;
+    const std::vector<float> base{0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const std::vector<uint8_t> which{2};
+    const std::vector<float> moved{0, 5, 0};
+    json acc = {{"componentType", kFloat}, {"count", 3}, {"type", "VEC3"}, {"min", {0, 0, 0}}, {"max", {1, 5, 0}}};
+    if (c.baseView) acc["bufferView"] = g.View(base.data(), base.size() * 4);
+    acc["sparse"] = {{"count", 1},
+                     {"indices", {{"bufferView", g.View(which.data(), 1)}, {"componentType", kUByte}}},
+                     {"values", {{"bufferView", g.View(moved.data(), 12)}}}};
+    g.doc["accessors"].push_back(acc);
+    const int pos = static_cast<int>(g.doc["accessors"].size()) - 1;
+    WithPrimitive(g, {{"attributes", {{"POSITION", pos}}}});
+    auto mesh = OnlyMesh(Load(g, std::string("sparse ") + c.what + ".glb"));
+    ASSERT_TRUE(mesh) << c.what;
+    ASSERT_EQ(mesh->vertexCount(), 3) << c.what;
+    EXPECT_FLOAT_EQ(mesh->vertices()[2].y, 5) << c.what;
+    EXPECT_FLOAT_EQ(mesh->vertices()[1].x, c.baseView ? 1 : 0) << c.what;
+    AssetBundle::UnloadAllAssetBundles(true);
+  }
+  // Sparse indices past the element count refuse the primitive, never write outside it.
+  Glb g;
+  const std::vector<uint16_t> which{7};
+  const std::vector<float> moved{0, 5, 0};
+  g.doc["accessors"].push_back({{"componentType", kFloat}, {"count", 3}, {"type", "VEC3"},
+                                {"sparse", {{"count", 1},
+                                            {"indices", {{"bufferView", g.View(which.data(), 2)}, {"componentType", kUShort}}},
+                                            {"values", {{"bufferView", g.View(moved.data(), 12)}}}}}});
+  WithPrimitive(g, {{"attributes", {{"POSITION", 0}}}});
+  LogCapture log;
+  AssetBundle* b = Load(g, "bad sparse.glb");
+  EXPECT_TRUE(b->isValid());
+  EXPECT_EQ(b->meshes().front()->vertexCount(), 0);
+  EXPECT_TRUE(log.Contains("replaces element 7"));
+}
+
+TEST_F(GltfFeatures, StripsAndFansBecomeTrianglesFacingTheSameWay) {
+  // Five points around a flat square in the file's xy plane; every triangle should face +z.
+  const std::vector<float> ring{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, -1, 1, 0};
+  struct Case {
+    const char* what;
+    int mode;
+    std::vector<uint16_t> indices;
+    size_t triangles;
+  };
+  const Case cases[] = {
+      {"strip", 5, {1, 2, 0, 3, 4}, 3},
+      {"fan", 6, {0, 1, 2, 3, 4}, 3},
+      {"list", 4, {0, 1, 2, 0, 2, 3}, 2},
+  };
+  for (const Case& c : cases) {
+    Glb g;
+    WithPrimitive(g, {{"attributes", {{"POSITION", g.Vec3(ring)}}}, {"indices", g.Indices(c.indices)}, {"mode", c.mode}});
+    auto mesh = OnlyMesh(Load(g, std::string(c.what) + ".glb"));
+    ASSERT_TRUE(mesh);
+    ASSERT_EQ(mesh->triangleCount(), c.triangles) << c.what;
+    const auto& v = mesh->vertices();
+    const auto& idx = mesh->indices();
+    for (size_t t = 0; t < mesh->triangleCount(); ++t) {
+      const Vector3 a = v[idx[t * 3]], b = v[idx[t * 3 + 1]], d = v[idx[t * 3 + 2]];
+      // The engine draws clockwise fronts in its left-handed frame: the file's +z is the engine's -z.
+      const Vector3 n = Vector3::Cross(b - a, d - a);
+      EXPECT_LT(n.z, 0) << c.what << " triangle " << t;
+    }
+    AssetBundle::UnloadAllAssetBundles(true);
+  }
+}
+
+TEST_F(GltfFeatures, TheFilesDefaultSceneIsTheOneShown) {
+  Glb g("object", "two scenes");
+  const int first = g.Node({{"name", "first"}});
+  const int second = g.Node({{"name", "second"}});
+  g.Scene({first});
+  g.Scene({second});
+  g.doc["scene"] = 1;
+  AssetBundle* b = Load(g);
+  ASSERT_TRUE(b->mainAsset());
+  EXPECT_EQ(b->mainAsset()->name, "second");
+
+  Glb s("scene", "two rooms");
+  s.Scene({s.Node({{"name", "a"}})});
+  s.Scene({s.Node({{"name", "b"}})});
+  s.doc["scenes"][0]["name"] = "hall";
+  s.doc["scenes"][1]["name"] = "garden";
+  s.doc["scene"] = 1;
+  AssetBundle* rooms = Load(s, "rooms.glb");
+  EXPECT_EQ(rooms->defaultScenePath(), "garden");
+}
+
+}  // namespace
+}  // namespace glbtest
