@@ -118,6 +118,7 @@ SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const std::shared_ptr<Mesh>& mesh
     filament::geometry::SurfaceOrientation::Builder b;
     b.vertexCount(n).normals(normals.data());
     std::vector<fm::float4> tangents;
+    std::vector<fm::float2> shaderUvs(n);
     if (mesh->tangents().size() == n) {
       tangents.resize(n);
       for (size_t i = 0; i < n; ++i) {
@@ -127,7 +128,11 @@ SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const std::shared_ptr<Mesh>& mesh
       }
       b.tangents(tangents.data());
     } else if (mesh->uv().size() == n) {
-      b.uvs(uvs.data()).positions(positions.data()).triangleCount(indices.size() / 3)
+      // Tangents follow the coordinates as the shader reads them (the upload's rows are flipped
+      // back there): with the uploaded ones the bitangent would point down the image and normal
+      // maps would light the wrong side.
+      for (size_t i = 0; i < n; ++i) shaderUvs[i] = {mesh->uv()[i].x, mesh->uv()[i].y};
+      b.uvs(shaderUvs.data()).positions(positions.data()).triangleCount(indices.size() / 3)
           .triangles(reinterpret_cast<const fm::uint3*>(indices.data()));
     }
     filament::geometry::SurfaceOrientation* so = b.build();

@@ -240,3 +240,44 @@ TEST_F(GltfMaterialTest, TextureTransformAndSecondCoordinatesMoveTheImage) {
 
 }  // namespace
 }  // namespace engine::desktop
+
+namespace engine::desktop {
+namespace {
+
+TEST_F(GltfMaterialTest, NormalMapsLightTheSameSideWithGivenAndWithGeneratedTangents) {
+  // Three quads side by side under a sun from above: a normal map tilted towards the image's top
+  // with the file's tangents, the same map with tangents left to the reader, and a flat map.
+  Glb g;
+  const int tilted = g.Texture(g.Image(Png(1, 1, {{128, 204, 230, 255}})));
+  const int flat = g.Texture(g.Image(Png(1, 1, {{128, 128, 255, 255}})));
+  const int tangents = g.Vec4({1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1});
+  std::vector<int> nodes;
+  const std::pair<int, bool> quads[] = {{tilted, true}, {tilted, false}, {flat, true}};
+  for (int i = 0; i < 3; ++i) {
+    json prim = Quad(g, 1, quads[i].second ? json{{"TANGENT", tangents}} : json::object());
+    prim["material"] = g.Material({{"pbrMetallicRoughness", {{"metallicFactor", 0}, {"roughnessFactor", 1}}},
+                                   {"normalTexture", {{"index", quads[i].first}}}});
+    nodes.push_back(g.Node({{"mesh", g.Mesh(prim)}, {"translation", {(i - 1) * 2.2, 0, 0}}}));
+  }
+  g.Scene({g.Node({{"name", "row"}, {"children", nodes}})});
+  AssetBundle* bundle = AssetBundle::LoadFromMemory(g.Bytes(), "tangents.glb");
+  ASSERT_TRUE(bundle->isValid()) << bundle->error();
+  GameObject* row = bundle->InstantiateMain();
+  ASSERT_NE(row, nullptr);
+  row->transform()->SetPosition({0, 0, 6});
+  SolidCamera(Color(0.1f, 0.1f, 0.1f))->fieldOfView = kFov;
+  GameObject* go = GameObject::Create("Sun");
+  auto* light = go->AddComponent<Light>();
+  light->type = LightType::Directional;
+  light->intensity = 60000;
+  go->transform()->SetEulerAngles({60, 0, 0});
+  Image img = Frame();
+  Dump(img, "tangents");
+  const float perUnit = (kH / 2.0f) / (6 * std::tan(kFov * 0.5f * 3.14159265f / 180));
+  auto luma = [&](int i) { return Luma(At(img, static_cast<int>(kW / 2 + (i - 1) * 2.2f * perUnit), kH / 2)); };
+  EXPECT_GT(luma(0), luma(2) + 15) << "the tilt towards the sun brightens the surface";
+  EXPECT_NEAR(luma(1), luma(0), 8) << "generated tangents light the same side as the file's";
+}
+
+}  // namespace
+}  // namespace engine::desktop
