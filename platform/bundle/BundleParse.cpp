@@ -1,5 +1,7 @@
 #include "platform/bundle/BundleParse.h"
 
+#include <draco/compression/decode.h>
+#include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 
 #include "platform/render/Texture.h"
 
@@ -82,6 +85,54 @@ bool CheckContainer(const uint8_t* data, size_t size, std::string& error) {
       --depth;
     }
   }
+  return true;
+}
+
+// Draco-compressed primitives keep their indices in the compressed data; their index accessor has
+// no buffer view, which the glTF reader refuses. Such files get a copy of their document without
+// those index references (the decoder supplies the indices). Other files are passed as they are.
+bool WithoutDracoIndices(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
+  const uint32_t jsonLength = ReadU32(data + 12);
+  const std::string_view text(reinterpret_cast<const char*>(data + 20), jsonLength);
+  if (text.find("KHR_draco_mesh_compression") == std::string_view::npos) return false;
+  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) return false;
+  const auto accessors = doc.find("accessors");
+  const auto meshes = doc.find("meshes");
+  if (accessors == doc.end() || !accessors->is_array() || meshes == doc.end() || !meshes->is_array()) return false;
+  bool changed = false;
+  for (auto& mesh : *meshes) {
+    if (!mesh.is_object() || !mesh.contains("primitives") || !mesh["primitives"].is_array()) continue;
+    for (auto& prim : mesh["primitives"]) {
+      if (!prim.is_object() || !prim.contains("extensions") || !prim["extensions"].is_object() ||
+          !prim["extensions"].contains("KHR_draco_mesh_compression") || !prim.contains("indices") ||
+          !prim["indices"].is_number_unsigned())
+        continue;
+      const size_t index = prim["indices"].get<size_t>();
+      if (index < accessors->size() && (*accessors)[index].is_object() && !(*accessors)[index].contains("bufferView")) {
+        prim.erase("indices");
+        changed = true;
+      }
+    }
+  }
+  if (!changed) return false;
+  std::string json = doc.dump();
+  while (json.size() % 4) json.push_back(' ');
+  const uint64_t binStart = 20 + static_cast<uint64_t>(jsonLength);
+  const uint32_t total = ReadU32(data + 8);
+  const size_t rest = total > binStart ? static_cast<size_t>(total - binStart) : 0;
+  if (rest > size - binStart) return false;
+  out.clear();
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  u32(kGlbMagic);
+  u32(2);
+  u32(static_cast<uint32_t>(20 + json.size() + rest));
+  u32(static_cast<uint32_t>(json.size()));
+  u32(kChunkJson);
+  out.insert(out.end(), json.begin(), json.end());
+  out.insert(out.end(), data + binStart, data + binStart + rest);
   return true;
 }
 
@@ -317,6 +368,68 @@ int Attribute(const tinygltf::Primitive& p, const char* name) {
   return it == p.attributes.end() ? -1 : it->second;
 }
 
+// A Draco-compressed primitive decoded: its attributes as float views by glTF name, its indices.
+struct DecodedPrimitive {
+  std::map<std::string, View> attributes;
+  std::vector<uint32_t> indices;
+};
+
+bool DecodeDraco(const tinygltf::Model& m, const tinygltf::Value& ext, DecodedPrimitive& out, std::string& why) {
+  if (!ext.IsObject() || !ext.Has("bufferView") || !ext.Get("bufferView").IsInt() || !ext.Has("attributes") ||
+      !ext.Get("attributes").IsObject()) {
+    why = "the Draco extension lacks its buffer view or attributes";
+    return false;
+  }
+  const uint8_t* start = nullptr;
+  uint64_t length = 0;
+  int unused = 0;
+  if (!ViewBytes(m, ext.Get("bufferView").GetNumberAsInt(), start, length, unused, why)) return false;
+  draco::DecoderBuffer buffer;
+  buffer.Init(reinterpret_cast<const char*>(start), static_cast<size_t>(length));
+  draco::Decoder decoder;
+  auto decoded = decoder.DecodeMeshFromBuffer(&buffer);
+  if (!decoded.ok() || !decoded.value()) {
+    why = std::string("the Draco data could not be decoded (") + decoded.status().error_msg() + ")";
+    return false;
+  }
+  const draco::Mesh& mesh = *decoded.value();
+  const uint32_t points = mesh.num_points();
+  const tinygltf::Value& attrs = ext.Get("attributes");
+  for (const std::string& name : attrs.Keys()) {
+    const tinygltf::Value& id = attrs.Get(name);
+    if (!id.IsInt()) continue;
+    const draco::PointAttribute* attr = mesh.GetAttributeByUniqueId(static_cast<uint32_t>(id.GetNumberAsInt()));
+    if (!attr || attr->num_components() < 1 || attr->num_components() > 4) {
+      why = "the Draco data has no attribute " + std::to_string(id.GetNumberAsInt()) + " for " + name;
+      return false;
+    }
+    const int comps = attr->num_components();
+    auto data = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(points) * comps * sizeof(float));
+    float* f = reinterpret_cast<float*>(data->data());
+    for (uint32_t i = 0; i < points; ++i) {
+      if (!attr->ConvertValue<float>(attr->mapped_index(draco::PointIndex(i)), static_cast<int8_t>(comps),
+                                     f + static_cast<size_t>(i) * comps)) {
+        why = "the Draco attribute for " + name + " could not be read";
+        return false;
+      }
+    }
+    View v;
+    v.owned = data;
+    v.base = data->data();
+    v.stride = static_cast<size_t>(comps) * sizeof(float);
+    v.count = points;
+    v.componentType = TINYGLTF_COMPONENT_TYPE_FLOAT;
+    v.components = comps;
+    out.attributes[name] = v;
+  }
+  out.indices.reserve(static_cast<size_t>(mesh.num_faces()) * 3);
+  for (draco::FaceIndex f(0); f < mesh.num_faces(); ++f) {
+    const auto& face = mesh.face(f);
+    for (int c = 0; c < 3; ++c) out.indices.push_back(face[c].value());
+  }
+  return true;
+}
+
 // Triangle lists from the drawing mode: strips and fans are unrolled, in the file's winding.
 bool ToTriangleList(int mode, std::vector<uint32_t>& idx) {
   if (mode == -1 || mode == TINYGLTF_MODE_TRIANGLES) {
@@ -340,11 +453,15 @@ bool ToTriangleList(int mode, std::vector<uint32_t>& idx) {
 }
 
 // An attribute of the primitive when it exists, has the expected components and one value per vertex.
-bool OptionalAttribute(const tinygltf::Model& m, const tinygltf::Primitive& prim, const char* name, int minComps,
-                       int maxComps, size_t vertexCount, View& out, std::string& why) {
+bool OptionalAttribute(const tinygltf::Model& m, const tinygltf::Primitive& prim, const DecodedPrimitive* decoded,
+                       const char* name, int minComps, int maxComps, size_t vertexCount, View& out, std::string& why) {
   const int index = Attribute(prim, name);
   if (index < 0) return false;
-  if (!OpenAccessor(m, index, out, why)) return false;
+  if (decoded && decoded->attributes.count(name)) {
+    out = decoded->attributes.at(name);
+  } else if (!OpenAccessor(m, index, out, why)) {
+    return false;
+  }
   if (out.components < minComps || out.components > maxComps || out.count != vertexCount) {
     why = std::string(name) + " does not match the positions";
     return false;
@@ -366,21 +483,34 @@ void ParseMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, size_t meshI
       continue;
     }
     std::string why;
+    DecodedPrimitive draco;
+    const DecodedPrimitive* decoded = nullptr;
+    if (auto ext = prim.extensions.find("KHR_draco_mesh_compression"); ext != prim.extensions.end()) {
+      if (!DecodeDraco(m, ext->second, draco, why)) {
+        warnings.push_back(where + ": " + why + ", skipped");
+        continue;
+      }
+      decoded = &draco;
+    }
     View pos;
-    if (!OpenAccessor(m, Attribute(prim, "POSITION"), pos, why) || pos.components != 3) {
+    const bool decodedPositions = decoded && decoded->attributes.count("POSITION");
+    if (decodedPositions) pos = decoded->attributes.at("POSITION");
+    if ((!decodedPositions && !OpenAccessor(m, Attribute(prim, "POSITION"), pos, why)) || pos.components != 3) {
       warnings.push_back(where + ": no usable positions (" + (why.empty() ? "not three components" : why) + "), skipped");
       continue;
     }
     View nrm, uv, uv2, col, tan;
     why.clear();
-    const bool hasNormals = OptionalAttribute(m, prim, "NORMAL", 3, 3, pos.count, nrm, why);
-    const bool hasUv = OptionalAttribute(m, prim, "TEXCOORD_0", 2, 2, pos.count, uv, why);
-    const bool hasUv2 = OptionalAttribute(m, prim, "TEXCOORD_1", 2, 2, pos.count, uv2, why);
-    const bool hasColor = OptionalAttribute(m, prim, "COLOR_0", 3, 4, pos.count, col, why);
-    const bool hasTangents = OptionalAttribute(m, prim, "TANGENT", 4, 4, pos.count, tan, why);
+    const bool hasNormals = OptionalAttribute(m, prim, decoded, "NORMAL", 3, 3, pos.count, nrm, why);
+    const bool hasUv = OptionalAttribute(m, prim, decoded, "TEXCOORD_0", 2, 2, pos.count, uv, why);
+    const bool hasUv2 = OptionalAttribute(m, prim, decoded, "TEXCOORD_1", 2, 2, pos.count, uv2, why);
+    const bool hasColor = OptionalAttribute(m, prim, decoded, "COLOR_0", 3, 4, pos.count, col, why);
+    const bool hasTangents = OptionalAttribute(m, prim, decoded, "TANGENT", 4, 4, pos.count, tan, why);
     if (!why.empty()) warnings.push_back(where + ": " + why);
     std::vector<uint32_t> idx;
-    if (prim.indices >= 0) {
+    if (decoded) {
+      idx = decoded->indices;
+    } else if (prim.indices >= 0) {
       View iv;
       if (!OpenAccessor(m, prim.indices, iv, why) || !ReadIndices(iv, idx)) {
         warnings.push_back(where + ": unreadable indices (" + why + "), skipped");
@@ -596,7 +726,7 @@ ParsedSampler ToSampler(const tinygltf::Sampler& s) {
 
 // Extensions this reader understands; a file may require these.
 constexpr const char* kSupportedExtensions[] = {
-    "KHR_lights_punctual",     "KHR_materials_clearcoat",  "KHR_materials_emissive_strength",
+    "KHR_draco_mesh_compression", "KHR_lights_punctual",     "KHR_materials_clearcoat",  "KHR_materials_emissive_strength",
     "KHR_materials_unlit",     "KHR_mesh_quantization",    "KHR_texture_transform",
 };
 
@@ -648,8 +778,14 @@ std::shared_ptr<ParsedBundle> ParseBundle(const uint8_t* data, size_t size, cons
     reader.SetImageLoader(&KeepImageBytes, nullptr);
     reader.SetFsCallbacks({&NoFileExists, &NoExpand, &NoRead, &NoWrite, nullptr});
     std::string err, warn;
-    const unsigned int length = ReadU32(data + 8);
-    if (!reader.LoadBinaryFromMemory(&m, &err, &warn, data, length, "")) {
+    std::vector<uint8_t> rewritten;
+    const uint8_t* bytes = data;
+    unsigned int length = ReadU32(data + 8);
+    if (WithoutDracoIndices(data, size, rewritten)) {
+      bytes = rewritten.data();
+      length = static_cast<unsigned int>(rewritten.size());
+    }
+    if (!reader.LoadBinaryFromMemory(&m, &err, &warn, bytes, length, "")) {
       while (!err.empty() && (err.back() == '\n' || err.back() == '\r')) err.pop_back();
       out->error = err.empty() ? "the glTF document could not be read" : err;
       return out;

@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <draco/compression/encode.h>
+#include <draco/mesh/triangle_soup_mesh_builder.h>
+
+#include <algorithm>
+
 #include "platform/bundle/AssetBundle.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -158,6 +163,79 @@ TEST_F(GltfFeatures, TheFilesDefaultSceneIsTheOneShown) {
   s.doc["scene"] = 1;
   AssetBundle* rooms = Load(s, "rooms.glb");
   EXPECT_EQ(rooms->defaultScenePath(), "garden");
+}
+
+// Triangle centres in a fixed order: meshes that hold the same triangles in any order compare equal.
+std::vector<Vector3> Centres(const Mesh& mesh) {
+  std::vector<Vector3> out;
+  const auto& v = mesh.vertices();
+  const auto& idx = mesh.indices();
+  for (size_t t = 0; t + 2 < idx.size(); t += 3) out.push_back((v[idx[t]] + v[idx[t + 1]] + v[idx[t + 2]]) * (1.0f / 3));
+  std::sort(out.begin(), out.end(), [](Vector3 a, Vector3 b) { return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z; });
+  return out;
+}
+
+TEST_F(GltfFeatures, DracoCompressedGeometryEqualsItsUncompressedTwin) {
+  // A bent strip of four triangles with positions and texture coordinates.
+  const std::vector<float> pos{0, 0, 0, 1, 0, 0.5f, 0, 1, 0, 1, 1, 0.5f, 0, 2, 1, 1, 2, 1.5f};
+  const std::vector<float> uv{0, 0, 1, 0, 0, 0.5f, 1, 0.5f, 0, 1, 1, 1};
+  const std::vector<uint16_t> idx{0, 1, 2, 2, 1, 3, 2, 3, 4, 4, 3, 5};
+
+  Glb plain;
+  WithPrimitive(plain, {{"attributes", {{"POSITION", plain.Vec3(pos)}, {"TEXCOORD_0", plain.Vec2(uv)}}}, {"indices", plain.Indices(idx)}});
+  auto twin = OnlyMesh(Load(plain, "plain.glb"));
+  ASSERT_TRUE(twin);
+  AssetBundle::UnloadAllAssetBundles(true);
+
+  draco::TriangleSoupMeshBuilder builder;
+  builder.Start(static_cast<int>(idx.size() / 3));
+  const int p = builder.AddAttribute(draco::GeometryAttribute::POSITION, 3, draco::DT_FLOAT32);
+  const int t = builder.AddAttribute(draco::GeometryAttribute::TEX_COORD, 2, draco::DT_FLOAT32);
+  for (size_t f = 0; f < idx.size() / 3; ++f) {
+    const float* a = &pos[idx[f * 3] * 3u];
+    const float* b = &pos[idx[f * 3 + 1] * 3u];
+    const float* c = &pos[idx[f * 3 + 2] * 3u];
+    builder.SetAttributeValuesForFace(p, draco::FaceIndex(static_cast<uint32_t>(f)), a, b, c);
+    builder.SetAttributeValuesForFace(t, draco::FaceIndex(static_cast<uint32_t>(f)), &uv[idx[f * 3] * 2u],
+                                      &uv[idx[f * 3 + 1] * 2u], &uv[idx[f * 3 + 2] * 2u]);
+  }
+  std::unique_ptr<draco::Mesh> mesh = builder.Finalize();
+  ASSERT_TRUE(mesh);
+  draco::Encoder encoder;
+  encoder.SetAttributeQuantization(draco::GeometryAttribute::POSITION, 14);
+  encoder.SetAttributeQuantization(draco::GeometryAttribute::TEX_COORD, 12);
+  draco::EncoderBuffer encoded;
+  ASSERT_TRUE(encoder.EncodeMeshToBuffer(*mesh, &encoded).ok());
+
+  for (bool corrupt : {false, true}) {
+    Glb g;
+    std::vector<char> bytes(encoded.data(), encoded.data() + encoded.size());
+    if (corrupt) bytes.resize(bytes.size() / 3);
+    const int view = g.View(bytes.data(), bytes.size());
+    // The accessors only declare what the compressed data holds.
+    g.doc["accessors"].push_back({{"componentType", kFloat}, {"count", 6}, {"type", "VEC3"}, {"min", {0, 0, 0}}, {"max", {1, 2, 1.5}}});
+    g.doc["accessors"].push_back({{"componentType", kFloat}, {"count", 6}, {"type", "VEC2"}});
+    g.doc["accessors"].push_back({{"componentType", kUShort}, {"count", 12}, {"type", "SCALAR"}});
+    g.Use("KHR_draco_mesh_compression", true);
+    json ext = {{"bufferView", view},
+                {"attributes", {{"POSITION", mesh->attribute(p)->unique_id()}, {"TEXCOORD_0", mesh->attribute(t)->unique_id()}}}};
+    WithPrimitive(g, {{"attributes", {{"POSITION", 0}, {"TEXCOORD_0", 1}}}, {"indices", 2},
+                      {"extensions", {{"KHR_draco_mesh_compression", ext}}}});
+    LogCapture log;
+    AssetBundle* b = Load(g, corrupt ? "broken draco.glb" : "draco.glb");
+    ASSERT_TRUE(b->isValid()) << b->error();
+    auto decoded = b->meshes().front();
+    if (corrupt) {
+      EXPECT_EQ(decoded->vertexCount(), 0);
+      EXPECT_TRUE(log.Contains("Draco")) << "the refusal names the cause";
+      continue;
+    }
+    ASSERT_EQ(decoded->triangleCount(), twin->triangleCount());
+    const auto a = Centres(*twin), c = Centres(*decoded);
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_LT((a[i] - c[i]).magnitude(), 1e-3f) << "triangle " << i;
+    EXPECT_LT((decoded->bounds().extents - twin->bounds().extents).magnitude(), 1e-3f);
+    AssetBundle::UnloadAllAssetBundles(true);
+  }
 }
 
 }  // namespace
