@@ -28,6 +28,9 @@ class ReferenceManager;
 namespace Platform {
 class PlatformManager;
 }
+namespace Kit::UI {
+class LocalizationManager;
+}
 class UIManager;
 class ShowroomManager;
 class ContentManager;
@@ -47,6 +50,7 @@ class StandardInteraction;
 namespace Kit::StandardCamera {
 class OrbitalCamera;
 }
+class UpdateManager;
 
 namespace Base {
 
@@ -207,6 +211,14 @@ class P : public Client::C {
   static T* InputManager() {
     return Handle<T>(inputPromise<T>.Get());
   }
+  template <typename T = ::Kit::UI::LocalizationManager>
+  static T* LocalizationManager() {
+    return Handle<T>(lmPromise<T>.Get());
+  }
+  template <typename T = ::UpdateManager>
+  static T* UpdateManager() {
+    return Handle<T>(upPromise<T>.Get());
+  }
 
  private:
   template <typename T>
@@ -237,5 +249,9 @@ class P : public Client::C {
   static inline Base::InstancePromise<T> orbitPromise;
   template <typename T>
   static inline Base::InstancePromise<T> inputPromise;
+  template <typename T>
+  static inline Base::InstancePromise<T> lmPromise;
+  template <typename T>
+  static inline Base::InstancePromise<T> upPromise;
 };
 }  // namespace Platform

@@ -6,7 +6,7 @@
 
 namespace Client {
 struct AppInfo {
-  // The application's version string ("" when none is known).
+  // The application's version as the platform reports it: the build number ("" when none is known).
   static std::string Version();
 };
 }  // namespace Client

@@ -51,6 +51,10 @@ bool Deployment::Load(const std::string& path) {
   str("remoteConfigEnvironment", RemoteConfigEnvironment);
   str("productWebsite", ProductWebsite);
   str("typeModule", TypeModule);
+  str("androidStoreUrl", AndroidStoreURL);
+  str("iosStoreUrl", IOSStoreURL);
+  str("shortcutShowroomF1", ShortcutShowroomF1);
+  str("shortcutShowroomF2", ShortcutShowroomF2);
   str("cacheFolder", CacheFolder);
   str("dataFolder", DataFolder);
   num("queueSolveSpeed", QueueSolveSpeed, 0, kLongestQueueSolveSpeed, false,
@@ -65,6 +69,7 @@ void Deployment::Apply() {
   if (!CacheFolder.empty()) engine::Storage::SetRoot(CacheFolder);
   if (!DataFolder.empty()) engine::Storage::SetDataRoot(DataFolder);
   engine::RemoteConfig::Shared().SetAddress(RemoteConfigAddress);
+  engine::RemoteConfig::Shared().SetEnvironmentID(RemoteConfigEnvironment);
 }
 
 }  // namespace Client

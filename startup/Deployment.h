@@ -1,6 +1,7 @@
 #pragma once
-// Deployment settings: where the remote configuration lives, the product's web site, the type
-// module shared with the backend, request pacing and folders. Defaults point at the devserver;
+// Deployment settings: where the remote configuration lives, the product's web site and store
+// pages, the type module shared with the backend, the showrooms of the shortcut keys, request
+// pacing and folders. Defaults point at the devserver;
 // `--settings FILE` (a JSON object) overrides any of them.
 #include <string>
 
@@ -11,6 +12,12 @@ struct Deployment {
   static inline std::string RemoteConfigEnvironment;
   static inline std::string ProductWebsite = "https://www.vellmora.example/";
   static inline std::string TypeModule = "Vellmora.Client";
+  // The application's pages in the two stores (empty: the product's web site).
+  static inline std::string AndroidStoreURL;
+  static inline std::string IOSStoreURL;
+  // The showrooms that the F1 and F2 keys enter.
+  static inline std::string ShortcutShowroomF1 = "showroom_main";
+  static inline std::string ShortcutShowroomF2 = "showroom_city";
   // Request queue pacing (seconds between pump runs, requests in flight). The queue itself waits a
   // second between runs unless told otherwise; at that pace a hall of a dozen objects takes longer
   // to appear than a visitor waits. A twentieth of a second lets the demo hall's dozen requests

@@ -8,6 +8,8 @@
 #include "net/EventManager.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Screen.h"
+#include "startup/TranslationDownload.h"
+#include "ui/UIManager.h"
 
 namespace Platform {
 
@@ -42,6 +44,9 @@ engine::Routine PlatformManager::StartupRoutine() {
   Stages::AddFunction([this] { HandleConfigLoaded(); }, Stage::OnConfigLoaded);
   Stages::AddFunction([this] { HandleAuthorized(); }, Stage::OnAuthorized);
   Stages::AddFunction([this] { HandleMapEnter(); }, Stage::OnMapEnter);
+  // The start-up cover stays until the translations are in.
+  if (auto* ui = P::UIManager())
+    if (auto* cover = ui->AutStopper.get()) cover->Show(true);
   co_await engine::NextFrame{};
   co_await engine::NextFrame{};
   Stages::InitializeStage(Stage::OnStart);
@@ -87,6 +92,7 @@ void PlatformManager::HandleAuthorized() {
   engine::Event<> waiting = onAuthorized;
   onAuthorized.Clear();
   waiting.Invoke();
+  DownloadTranslations(this);
 }
 
 void PlatformManager::HandleMapEnter() {}

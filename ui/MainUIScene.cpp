@@ -5,9 +5,12 @@
 #include "platform/ui/Pack.h"
 #include "platform/ui/RectTransform.h"
 #include "ui/LoadingBuilder.h"
+#include "ui/LocalizationManager.h"
 #include "ui/Pools.h"
+#include "ui/StartScreenBuilder.h"
 #include "ui/StopperBuilder.h"
 #include "ui/UIManager.h"
+#include "ui/UpdatePageBuilder.h"
 #include "ui/ViewCatcherBuilder.h"
 
 namespace ui {
@@ -16,6 +19,9 @@ using namespace engine;
 using namespace engine::ui;
 
 void BuildMainUIScene(Scene&) {
+  // First: every text of the interface finds the translations when it is enabled.
+  GameObject::Create("Localization")->AddComponent<Kit::UI::LocalizationManager>();
+
   GameObject* canvasGo = GameObject::Create("Overlay Canvas");
   auto* canvas = canvasGo->AddComponent<Canvas>();
   canvas->scaleMode = CanvasScaleMode::ScaleWithScreenSize;
@@ -27,12 +33,18 @@ void BuildMainUIScene(Scene&) {
   RectTransform* safe = Stretched("SafeZone", canvasGo);
   safe->gameObject()->AddComponent<SafeZoneHandler>();
 
+  GameObject* managerGo = GameObject::Create("UIManager", canvasGo);
+  auto* manager = managerGo->AddComponent<UIManager>();
+
+  // Back to front.
+  Kit::UI::Page* start = BuildStartScreen(safe->gameObject(), manager);
+  Button* update = BuildUpdatePage(safe->gameObject());
   LoadingScreenManager* loading = BuildLoadingScreens(safe->gameObject());
   StopperController* stopper = BuildStopper(safe->gameObject());
   StopperController* autStopper = BuildAutStopper(safe->gameObject());
 
-  GameObject* managerGo = GameObject::Create("UIManager", canvasGo);
-  auto* manager = managerGo->AddComponent<UIManager>();
+  manager->StartScreen.Reset(start);
+  manager->UpdatePage.Reset(update);
   manager->LoadingManager.Reset(loading);
   manager->Stopper.Reset(stopper);
   manager->AutStopper.Reset(autStopper);

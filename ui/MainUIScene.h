@@ -9,8 +9,9 @@ namespace ui {
 
 inline constexpr const char* kMainUISceneName = "Main - UI";
 
-// Builds the overlay canvas: the loading screens per showroom type with their indicators, the two
-// stoppers and the UI manager that holds them.
+// Builds the localisation manager and the overlay canvas: the start screen, the update page, the
+// loading screens per showroom type with their indicators, the two stoppers and the UI manager that
+// holds them.
 void BuildMainUIScene(engine::Scene& scene);
 
 // The interface tree as text (names, rectangles, opacities, texts).

@@ -158,7 +158,13 @@ void StopRoutinesOf(Component* c) {
 // ---- routines ------------------------------------------------------------------------------
 
 void Routine::promise_type::unhandled_exception() {
-  Log::Error("A routine ended with an exception");
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Log::Error(std::string("A routine ended with an exception: ") + e.what());
+  } catch (...) {
+    Log::Error("A routine ended with an exception");
+  }
   if (state) state->stopRequested = true;
 }
 

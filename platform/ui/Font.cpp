@@ -214,6 +214,13 @@ void AppendUtf8(std::string& out, uint32_t cp) {
   }
 }
 
+std::string SanitizeUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (uint32_t cp : DecodeUtf8(text)) AppendUtf8(out, cp);
+  return out;
+}
+
 // ---- rich text -----------------------------------------------------------------------------------
 
 namespace {

@@ -65,6 +65,8 @@ class FontFace {
 // UTF-8 to code points; invalid sequences become U+FFFD.
 std::vector<uint32_t> DecodeUtf8(std::string_view text);
 void AppendUtf8(std::string& out, uint32_t cp);
+// The text with every invalid sequence replaced by U+FFFD (valid text comes back unchanged).
+std::string SanitizeUtf8(std::string_view text);
 
 struct StyledChar {
   uint32_t cp = 0;

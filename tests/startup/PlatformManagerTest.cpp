@@ -59,6 +59,7 @@ TEST_F(StartUp, StagesFireOnTheThirdAndFourthFrame) {
       "[EXE] <b>REGISTER</b> OnConfigLoaded",
       "[EXE] <b>REGISTER</b> OnAuthorized",
       "[EXE] <b>REGISTER</b> OnMapEnter",
+      "[HUB] UIManager is null!",  // this interface scene is empty: no start-up cover to show
       "[EXE] <b>Run</b> OnStart with 1 listeners",
       "[EXE] <b>Run</b> OnLateStart with 2 listeners",
   };

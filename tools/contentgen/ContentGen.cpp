@@ -113,6 +113,10 @@ Summary Generate(const Options& o) {
   summary.mediaFiles += int(packages.size()) + 3;
 
   WriteFileAtomic(o.outDir / "remote-config.json", RemoteConfigDocument(o.remoteConfig));
+  // The environment "update" announces a newer app than any build of ours, so the update page shows.
+  RemoteConfig announcing = o.remoteConfig;
+  announcing.androidVersion = announcing.iosVersion = kUpdateAnnouncedVersion;
+  WriteFileAtomic(o.outDir / "remote-config-update.json", RemoteConfigDocument(announcing));
   WriteFileAtomic(o.outDir / "passcodes.json", PasscodesDocument(o.passcodes));
   return summary;
 }

@@ -26,6 +26,8 @@ struct RemoteConfig {
   std::string iosVersion = "1";
 };
 std::string RemoteConfigDocument(const RemoteConfig& config);
+// The newest version that the remote configuration's environment "update" announces.
+inline constexpr const char* kUpdateAnnouncedVersion = "1000000";
 std::string PasscodesDocument(const std::vector<std::string>& codes);
 
 }  // namespace contentgen

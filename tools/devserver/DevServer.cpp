@@ -531,7 +531,7 @@ struct DevServer::Impl {
   void Handle(const httplib::Request& req, httplib::Response& res);
   void HandleAdmin(const httplib::Request& req, httplib::Response& res);
   Reply Route(const httplib::Request& req, const std::string& query);
-  Reply RemoteConfig(const httplib::Request& req);
+  Reply RemoteConfig(const httplib::Request& req, const std::string& query);
   Reply Session(const httplib::Request& req);
   Reply FileReply(const fs::path& file, const std::string& checksum);
   Reply Media(const Pairs& query);
@@ -598,7 +598,7 @@ Reply DevServer::Impl::Route(const httplib::Request& req, const std::string& que
     return StartsWith(type, "application/x-www-form-urlencoded") ? ParsePairs(req.body, true) : Pairs{};
   };
 
-  if (path == "/remote-config") return get ? RemoteConfig(req) : ErrorReply(405, "method not allowed");
+  if (path == "/remote-config") return get ? RemoteConfig(req, query) : ErrorReply(405, "method not allowed");
   if (!StartsWith(path, "/api/")) return ErrorReply(404, "not found");
   if (path == "/api/session/cookie") return get ? Session(req) : ErrorReply(405, "method not allowed");
 
@@ -623,17 +623,26 @@ Reply DevServer::Impl::Route(const httplib::Request& req, const std::string& que
 // ---------------------------------------------------------------------------------------------
 // Routes
 
-Reply DevServer::Impl::RemoteConfig(const httplib::Request& req) {
-  const fs::path file = contentDir / "remote-config.json";
+// An environment of the configuration service ("?environment=E") is the file remote-config-E.json
+// when there is one; every other environment gets the default remote-config.json.
+Reply DevServer::Impl::RemoteConfig(const httplib::Request& req, const std::string& query) {
+  std::string name = "remote-config.json";
+  const Pairs pairs = ParsePairs(query, false);
+  if (const std::string* environment = Find(pairs, "environment"); environment && IsPlainName(*environment)) {
+    std::error_code ec;
+    if (fs::exists(contentDir / ("remote-config-" + *environment + ".json"), ec))
+      name = "remote-config-" + *environment + ".json";
+  }
+  const fs::path file = contentDir / name;
   nlohmann::json doc = nlohmann::json::object();
   std::error_code ec;
   if (fs::exists(file, ec)) {
     auto text = ReadFile(file);
-    if (!text) return ErrorReply(500, "cannot read remote-config.json");
+    if (!text) return ErrorReply(500, "cannot read " + name);
     doc = nlohmann::json::parse(*text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
-      engine::Log::Error("[DEVSERVER] remote-config.json is not a JSON object");
-      return ErrorReply(500, "remote-config.json is not a JSON object");
+      engine::Log::Error("[DEVSERVER] " + name + " is not a JSON object");
+      return ErrorReply(500, name + " is not a JSON object");
     }
   }
   // The configuration points clients at this server; a document without the key is served as it

@@ -14,6 +14,7 @@
 
 #include "tests/tools/contentgen/ContentReader.h"
 #include "tests/support/DemoContent.h"
+#include "tools/contentgen/Manifests.h"
 #include "tools/contentgen/Rng.h"
 #include "tools/contentgen/Stock.h"
 #include "tools/contentgen/Vocabulary.h"
@@ -108,6 +109,14 @@ TEST(ContentFolder, DocumentsReferenceExistingFiles) {
   EXPECT_EQ(config["ServerIP"], "http://127.0.0.1:8470/");
   EXPECT_TRUE(fs::exists(Dir() / "showrooms" / (config["ShowroomID"].get<std::string>() + ".json")));
   EXPECT_EQ(ReadJson(Dir() / "passcodes.json")["codes"], json::array({"1234"}));
+  // The environment "update" differs only in the versions it announces.
+  json announcing = ReadJson(Dir() / "remote-config-update.json");
+  EXPECT_EQ(announcing["IOSVersion"], contentgen::kUpdateAnnouncedVersion);
+  EXPECT_EQ(announcing["AndroidVersion"], contentgen::kUpdateAnnouncedVersion);
+  EXPECT_NE(announcing["IOSVersion"], config["IOSVersion"]);
+  announcing["IOSVersion"] = config["IOSVersion"];
+  announcing["AndroidVersion"] = config["AndroidVersion"];
+  EXPECT_EQ(announcing, config);
 
   std::set<int> types;
   int immediate = 0, placeholders = 0;

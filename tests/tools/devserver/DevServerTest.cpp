@@ -139,6 +139,19 @@ TEST_F(DevServerTest, RemoteConfigPointsClientsAtThisServer) {
   EXPECT_EQ(server->BaseUrl(), "http://127.0.0.1:" + std::to_string(server->Port()) + "/");
 }
 
+TEST_F(DevServerTest, RemoteConfigEnvironmentsAreFilesOfTheirOwn) {
+  WriteFile(root / "remote-config-update.json", R"({"ServerIP": "x", "IOSVersion": "99"})");
+  auto variant = Client().Get("/remote-config?environment=update");
+  ASSERT_EQ(variant->status, 200);
+  auto doc = nlohmann::json::parse(variant->body);
+  EXPECT_EQ(doc["IOSVersion"], "99");
+  EXPECT_EQ(doc["ServerIP"], server->BaseUrl());
+  // Environments without a file of their own get the default values.
+  for (const char* other : {"", "staging", "..%2Fremote-config-update"})
+    EXPECT_EQ(nlohmann::json::parse(Client().Get(std::string("/remote-config?environment=") + other)->body)["IOSVersion"], "4")
+        << other;
+}
+
 TEST_F(DevServerTest, MediaIsRevalidatedByChecksum) {
   auto fresh = Media("abc");
   ASSERT_EQ(fresh->status, 200);
