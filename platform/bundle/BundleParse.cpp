@@ -616,7 +616,7 @@ BundleValue ToValue(tinygltf::Value& v, int depth = 0) {
     case tinygltf::OBJECT_TYPE:
       out.kind = BundleValue::Kind::Object;
       out.members.reserve(v.Get<tinygltf::Value::Object>().size());
-      for (auto& [key, item] : v.Get<tinygltf::Value::Object>()) out.members.emplace_back(key, ToValue(item, depth + 1));
+      for (auto& [key, item] : v.Get<tinygltf::Value::Object>()) out.members.push_back({key, ToValue(item, depth + 1)});
       break;
     default:
       break;
@@ -627,7 +627,7 @@ BundleValue ToValue(tinygltf::Value& v, int depth = 0) {
 BundleValue ToValue(tinygltf::ExtensionMap& extensions) {
   BundleValue out;
   out.kind = BundleValue::Kind::Object;
-  for (auto& [name, value] : extensions) out.members.emplace_back(name, ToValue(value, 1));
+  for (auto& [name, value] : extensions) out.members.push_back({name, ToValue(value, 1)});
   return out;
 }
 

@@ -17,6 +17,8 @@
 
 namespace engine {
 
+struct BundleMember;
+
 // A value of the bundle's JSON extras or of an extension, as the document holds it.
 struct BundleValue {
   enum class Kind : uint8_t { Null, Bool, Int, Real, String, Array, Object };
@@ -25,7 +27,7 @@ struct BundleValue {
   double number = 0;
   std::string text;
   std::vector<BundleValue> items;                           // arrays
-  std::vector<std::pair<std::string, BundleValue>> members;  // objects, in key order
+  std::vector<BundleMember> members;  // objects, in key order
 
   bool IsBool() const { return kind == Kind::Bool; }
   bool IsNumber() const { return kind == Kind::Int || kind == Kind::Real; }
@@ -35,6 +37,12 @@ struct BundleValue {
   int AsInt() const { return static_cast<int>(number); }
   // The member of an object by key; nullptr for a missing key or a value that is no object.
   const BundleValue* Member(std::string_view key) const;
+};
+
+// One member of an object value: its key and value.
+struct BundleMember {
+  std::string first;
+  BundleValue second;
 };
 
 struct ParsedNode {
