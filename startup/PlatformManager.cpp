@@ -8,6 +8,11 @@
 #include "net/EventManager.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Screen.h"
+#include "catalogue/ObjectReferences.h"
+#include "interaction/Interactable.h"
+#include "platform/core/Transform.h"
+#include "platform/input/Input.h"
+#include "showroom/ShowroomManager.h"
 #include "startup/TranslationDownload.h"
 #include "ui/UIManager.h"
 
@@ -44,9 +49,14 @@ engine::Routine PlatformManager::StartupRoutine() {
   Stages::AddFunction([this] { HandleConfigLoaded(); }, Stage::OnConfigLoaded);
   Stages::AddFunction([this] { HandleAuthorized(); }, Stage::OnAuthorized);
   Stages::AddFunction([this] { HandleMapEnter(); }, Stage::OnMapEnter);
-  // The start-up cover stays until the translations are in.
-  if (auto* ui = P::UIManager())
+  // The start-up cover stays until the translations are in; the start screen's control leads here.
+  engine::Ref<PlatformManager> self(this);
+  if (auto* ui = P::UIManager()) {
     if (auto* cover = ui->AutStopper.get()) cover->Show(true);
+    ui->OnTryEnterShowroom.Add([self] {
+      if (self) self->TryEnterShowroom();
+    });
+  }
   co_await engine::NextFrame{};
   co_await engine::NextFrame{};
   Stages::InitializeStage(Stage::OnStart);
@@ -95,7 +105,64 @@ void PlatformManager::HandleAuthorized() {
   DownloadTranslations(this);
 }
 
-void PlatformManager::HandleMapEnter() {}
+// The floor of the entered showroom and its direct children become walkable.
+void PlatformManager::HandleMapEnter() {
+  auto* references = Client::C::ReferenceManager();
+  if (!references) return;
+  Client::ObjectReference* floor = references->GetReference(Client::ObjectReferenceType::Floor, "FLOOR_0");
+  if (!floor) return;
+  floor->gameObject()->AddComponent<Kit::Interactions::Floor>();
+  for (engine::Transform* child : floor->transform()->children())
+    child->gameObject()->AddComponent<Kit::Interactions::Floor>();
+}
+
+void PlatformManager::TryEnterShowroom() {
+  auto* showrooms = P::ShowroomManager();
+  if (!showrooms) return;
+  if (showrooms->Manifest()) {
+    engine::Log::Info("Some showroom is already loaded");
+    return;
+  }
+  if (PromisedShowroomID.empty()) {
+    EnterDefaultShowroom();
+    return;
+  }
+  showrooms->EnterShowroom(PromisedShowroomID);
+  PromisedShowroomID.clear();
+}
+
+void PlatformManager::EnterDefaultShowroom() {
+  auto* showrooms = P::ShowroomManager();
+  if (!showrooms || showrooms->IsInShowroom()) return;
+  if (!Client::ConfigManager::Current) {
+    engine::Log::Error("[Kyvo] [PlatformManager] no configuration yet: no default showroom to enter");
+    return;
+  }
+  showrooms->EnterShowroom(Client::ConfigManager::Current->ShowroomID);
+}
+
+// Before the session is granted a showroom cannot be asked for, and entering one would leave the
+// app in a showroom that never loads.
+void PlatformManager::Update() {
+  const struct {
+    engine::KeyCode key;
+    const char* name;
+    const std::string& showroom;
+  } shortcuts[] = {{engine::KeyCode::F1, "F1", F1ShowroomID}, {engine::KeyCode::F2, "F2", F2ShowroomID}};
+  for (const auto& s : shortcuts) {
+    if (!engine::Input::GetKeyDown(s.key)) continue;
+    if (!isAuthorized) {
+      engine::Log::Warning(std::string("[Kyvo] [PlatformManager] ") + s.name + " ignored: no session yet");
+      continue;
+    }
+    if (s.showroom.empty()) continue;
+    if (auto* showrooms = P::ShowroomManager()) showrooms->EnterShowroom(s.showroom);
+  }
+}
+
+void PlatformManager::VisitFields(engine::Fields& f) {
+  f("PromisedShowroomID", PromisedShowroomID)("F1ShowroomID", F1ShowroomID)("F2ShowroomID", F2ShowroomID);
+}
 
 void PlatformManager::ResetState() {
   isInitialized = false;

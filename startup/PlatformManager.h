@@ -21,8 +21,24 @@ class PlatformManager : public engine::Component {
   // Runs the action at once when the session is granted already, otherwise when it is.
   void RaceConditionAuthorize(std::function<void()> action);
 
+  // The showroom to enter instead of the default one at the next TryEnterShowroom (a car asked for
+  // by id before any showroom stood); empty when none.
+  std::string PromisedShowroomID;
+  // The showrooms that the F1 and F2 keys enter.
+  std::string F1ShowroomID;
+  std::string F2ShowroomID;
+
+  // Enters the first showroom: the promised one, else the configuration's default. Refused once a
+  // showroom has been read.
+  void TryEnterShowroom();
+  // Enters the configuration's showroom unless one is entered already.
+  void EnterDefaultShowroom();
+
   void Awake() override;
   void Start() override;
+  // The F1 and F2 shortcuts, once the session is granted.
+  void Update() override;
+  void VisitFields(engine::Fields& f) override;
 
   // Forgets the process-wide start-up flags (between tests).
   static void ResetState();

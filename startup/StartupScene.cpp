@@ -8,7 +8,9 @@
 namespace Platform {
 
 void BuildStartupScene() {
-  engine::GameObject::Create("PlatformManager")->AddComponent<PlatformManager>();
+  auto* platform = engine::GameObject::Create("PlatformManager")->AddComponent<PlatformManager>();
+  platform->F1ShowroomID = Client::Deployment::ShortcutShowroomF1;
+  platform->F2ShowroomID = Client::Deployment::ShortcutShowroomF2;
 
   auto* update = engine::GameObject::Create("UpdateManager")->AddComponent<UpdateManager>();
   const std::string& website = Client::Deployment::ProductWebsite;
