@@ -1,6 +1,7 @@
 #include "platform/bundle/BundleParse.h"
 
 #include <draco/compression/decode.h>
+#include <meshoptimizer.h>
 #include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
 
@@ -88,20 +89,34 @@ bool CheckContainer(const uint8_t* data, size_t size, std::string& error) {
   return true;
 }
 
-// Draco-compressed primitives keep their indices in the compressed data; their index accessor has
-// no buffer view, which the glTF reader refuses. Such files get a copy of their document without
-// those index references (the decoder supplies the indices). Other files are passed as they are.
-bool WithoutDracoIndices(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
+// Two compressions need the document adjusted before the glTF reader sees it. Draco-compressed
+// primitives keep their indices in the compressed data and their index accessor has no buffer
+// view, which the reader refuses: those index references are dropped (the decoder supplies the
+// indices). Meshopt fallback buffers hold no data in the file: they are declared one byte long
+// (their views are replaced by the decoded data afterwards). Other files are passed as they are.
+bool AdjustForCompression(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
   const uint32_t jsonLength = ReadU32(data + 12);
   const std::string_view text(reinterpret_cast<const char*>(data + 20), jsonLength);
-  if (text.find("KHR_draco_mesh_compression") == std::string_view::npos) return false;
+  if (text.find("KHR_draco_mesh_compression") == std::string_view::npos &&
+      text.find("EXT_meshopt_compression") == std::string_view::npos)
+    return false;
   nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return false;
+  bool changed = false;
+  if (auto buffers = doc.find("buffers"); buffers != doc.end() && buffers->is_array()) {
+    for (auto& b : *buffers) {
+      if (!b.is_object() || b.contains("uri") || !b.contains("extensions") || !b["extensions"].is_object()) continue;
+      const auto ext = b["extensions"].find("EXT_meshopt_compression");
+      if (ext == b["extensions"].end() || !ext->is_object() || !ext->value("fallback", false)) continue;
+      b["byteLength"] = 1;
+      changed = true;
+    }
+  }
   const auto accessors = doc.find("accessors");
   const auto meshes = doc.find("meshes");
-  if (accessors == doc.end() || !accessors->is_array() || meshes == doc.end() || !meshes->is_array()) return false;
-  bool changed = false;
-  for (auto& mesh : *meshes) {
+  nlohmann::json none = nlohmann::json::array();
+  const bool both = accessors != doc.end() && accessors->is_array() && meshes != doc.end() && meshes->is_array();
+  for (auto& mesh : both ? *meshes : none) {
     if (!mesh.is_object() || !mesh.contains("primitives") || !mesh["primitives"].is_array()) continue;
     for (auto& prim : mesh["primitives"]) {
       if (!prim.is_object() || !prim.contains("extensions") || !prim["extensions"].is_object() ||
@@ -726,7 +741,7 @@ ParsedSampler ToSampler(const tinygltf::Sampler& s) {
 
 // Extensions this reader understands; a file may require these.
 constexpr const char* kSupportedExtensions[] = {
-    "KHR_draco_mesh_compression", "KHR_lights_punctual",     "KHR_materials_clearcoat",  "KHR_materials_emissive_strength",
+    "EXT_meshopt_compression", "KHR_draco_mesh_compression", "KHR_lights_punctual",     "KHR_materials_clearcoat",  "KHR_materials_emissive_strength",
     "KHR_materials_unlit",     "KHR_mesh_quantization",    "KHR_texture_transform",
 };
 
@@ -747,6 +762,66 @@ void NoteIgnored(const tinygltf::Model& m, std::vector<std::string>& warnings) {
     for (const auto& p : mesh.primitives)
       if (!p.targets.empty()) ++morphed;
   if (morphed) warnings.push_back(std::to_string(morphed) + " primitive(s) with morph targets are shown without them");
+}
+
+// Buffer views compressed with meshopt: each is decoded from its compressed range into a buffer of
+// its own, and the view then reads that buffer. A view that does not decode is left empty.
+void DecodeMeshopt(tinygltf::Model& m, std::vector<std::string>& warnings) {
+  for (size_t vi = 0; vi < m.bufferViews.size(); ++vi) {
+    tinygltf::BufferView& view = m.bufferViews[vi];
+    auto it = view.extensions.find("EXT_meshopt_compression");
+    if (it == view.extensions.end() || !it->second.IsObject()) continue;
+    const tinygltf::Value& e = it->second;
+    const std::string where = "buffer view " + std::to_string(vi) + ": ";
+    auto number = [&](const char* key) { return e.Has(key) && e.Get(key).IsNumber() ? e.Get(key).GetNumberAsDouble() : -1.0; };
+    const double buffer = number("buffer"), offset = std::max(0.0, number("byteOffset")), length = number("byteLength"),
+                 stride = number("byteStride"), count = number("count");
+    const std::string mode = e.Has("mode") && e.Get("mode").IsString() ? e.Get("mode").Get<std::string>() : "";
+    const std::string filter = e.Has("filter") && e.Get("filter").IsString() ? e.Get("filter").Get<std::string>() : "NONE";
+    // The decoded view replaces the original: an empty one unless decoding succeeds.
+    tinygltf::Buffer decoded;
+    view.buffer = static_cast<int>(m.buffers.size());
+    view.byteOffset = 0;
+    view.byteLength = 0;
+    auto finish = [&](const std::string& problem) {
+      if (!problem.empty()) {
+        warnings.push_back(where + "meshopt data could not be decoded (" + problem + ")");
+        decoded.data.clear();
+      }
+      view.byteLength = decoded.data.size();
+      m.buffers.push_back(std::move(decoded));
+    };
+    if (buffer < 0 || buffer >= static_cast<double>(m.buffers.size()) || length < 0 || stride <= 0 || stride > 256 ||
+        count < 0 || count * stride > static_cast<double>(kMaxDenseBytes)) {
+      finish("its description is incomplete or too large");
+      continue;
+    }
+    const auto& src = m.buffers[static_cast<size_t>(buffer)].data;
+    if (offset > static_cast<double>(src.size()) || length > static_cast<double>(src.size()) - offset) {
+      finish("its range lies outside its buffer");
+      continue;
+    }
+    const unsigned char* bytes = src.data() + static_cast<size_t>(offset);
+    const size_t n = static_cast<size_t>(count), size = static_cast<size_t>(stride), compressed = static_cast<size_t>(length);
+    decoded.data.resize(n * size);
+    int rc = -1;
+    bool unknownFilter = false;
+    if (mode == "ATTRIBUTES") {
+      if (size % 4 == 0) rc = meshopt_decodeVertexBuffer(decoded.data.data(), n, size, bytes, compressed);
+      if (rc == 0 && filter == "OCTAHEDRAL" && (size == 4 || size == 8)) meshopt_decodeFilterOct(decoded.data.data(), n, size);
+      else if (rc == 0 && filter == "QUATERNION" && size == 8) meshopt_decodeFilterQuat(decoded.data.data(), n, size);
+      else if (rc == 0 && filter == "EXPONENTIAL" && size % 4 == 0) meshopt_decodeFilterExp(decoded.data.data(), n, size);
+      else if (rc == 0 && filter != "NONE") unknownFilter = true;
+      view.byteStride = static_cast<int>(size);
+    } else if ((mode == "TRIANGLES" || mode == "INDICES") && (size == 2 || size == 4)) {
+      if (mode == "TRIANGLES" && n % 3 == 0) rc = meshopt_decodeIndexBuffer(decoded.data.data(), n, size, bytes, compressed);
+      if (mode == "INDICES") rc = meshopt_decodeIndexSequence(decoded.data.data(), n, size, bytes, compressed);
+      view.byteStride = 0;
+    }
+    finish(unknownFilter ? "unknown filter '" + filter + "'"
+           : rc == 0     ? ""
+                         : "mode '" + mode + "' over corrupt or mismatched data");
+  }
 }
 
 std::string FileStem(const std::string& label) {
@@ -781,7 +856,7 @@ std::shared_ptr<ParsedBundle> ParseBundle(const uint8_t* data, size_t size, cons
     std::vector<uint8_t> rewritten;
     const uint8_t* bytes = data;
     unsigned int length = ReadU32(data + 8);
-    if (WithoutDracoIndices(data, size, rewritten)) {
+    if (AdjustForCompression(data, size, rewritten)) {
       bytes = rewritten.data();
       length = static_cast<unsigned int>(rewritten.size());
     }
@@ -798,6 +873,7 @@ std::shared_ptr<ParsedBundle> ParseBundle(const uint8_t* data, size_t size, cons
     return out;
   }
 
+  DecodeMeshopt(m, out->warnings);
   for (const auto& name : m.extensionsRequired) {
     if (!Supported(name)) {
       out->error = "the file requires the extension '" + name + "', which is not supported";

@@ -82,7 +82,7 @@ struct Glb {
 
   std::vector<uint8_t> Bytes() {
     while (bin.size() % 4) bin.push_back(0);
-    if (!bin.empty()) doc["buffers"] = {{{"byteLength", bin.size()}}};
+    if (!bin.empty()) doc["buffers"][0]["byteLength"] = bin.size();  // the binary chunk; others stay
     if (!doc.contains("scene") && doc.contains("scenes")) doc["scene"] = 0;
     std::string json = doc.dump();
     while (json.size() % 4) json.push_back(' ');

@@ -8,6 +8,7 @@
 
 #include <draco/compression/encode.h>
 #include <draco/mesh/triangle_soup_mesh_builder.h>
+#include <meshoptimizer.h>
 
 #include <algorithm>
 
@@ -234,6 +235,59 @@ TEST_F(GltfFeatures, DracoCompressedGeometryEqualsItsUncompressedTwin) {
     const auto a = Centres(*twin), c = Centres(*decoded);
     for (size_t i = 0; i < a.size(); ++i) EXPECT_LT((a[i] - c[i]).magnitude(), 1e-3f) << "triangle " << i;
     EXPECT_LT((decoded->bounds().extents - twin->bounds().extents).magnitude(), 1e-3f);
+    AssetBundle::UnloadAllAssetBundles(true);
+  }
+}
+
+TEST_F(GltfFeatures, MeshoptCompressedViewsEqualTheirUncompressedTwin) {
+  const std::vector<float> pos{0, 0, 0, 1, 0, 0.5f, 0, 1, 0, 1, 1, 0.5f, 0, 2, 1, 1, 2, 1.5f};
+  const std::vector<uint16_t> idx{0, 1, 2, 2, 1, 3, 2, 3, 4, 4, 3, 5};
+  Glb plain;
+  WithPrimitive(plain, {{"attributes", {{"POSITION", plain.Vec3(pos)}}}, {"indices", plain.Indices(idx)}});
+  auto twin = OnlyMesh(Load(plain, "plain.glb"));
+  ASSERT_TRUE(twin);
+  AssetBundle::UnloadAllAssetBundles(true);
+
+  std::vector<unsigned char> vertices(meshopt_encodeVertexBufferBound(6, 12));
+  vertices.resize(meshopt_encodeVertexBuffer(vertices.data(), vertices.size(), pos.data(), 6, 12));
+  std::vector<unsigned char> indices(meshopt_encodeIndexBufferBound(idx.size(), 6));
+  indices.resize(meshopt_encodeIndexBuffer(indices.data(), indices.size(), idx.data(), idx.size()));
+  for (bool corrupt : {false, true}) {
+    Glb g;
+    if (corrupt) vertices.resize(vertices.size() / 2);
+    // The compressed bytes live in the file's buffer; the views read a fallback buffer that holds no data.
+    const int vView = g.View(vertices.data(), vertices.size());
+    const int iView = g.View(indices.data(), indices.size());
+    auto compressedView = [&](int from, size_t stride, size_t count, const char* mode) {
+      const json& src = g.doc["bufferViews"][static_cast<size_t>(from)];
+      json v = {{"buffer", 1}, {"byteOffset", 0}, {"byteLength", stride * count},
+                {"extensions", {{"EXT_meshopt_compression", {{"buffer", 0}, {"byteOffset", src["byteOffset"]},
+                                                             {"byteLength", src["byteLength"]}, {"byteStride", stride},
+                                                             {"count", count}, {"mode", mode}}}}}};
+      if (std::string(mode) == "ATTRIBUTES") v["byteStride"] = stride;
+      return Glb::Push(g.doc["bufferViews"], v);
+    };
+    const int posView = compressedView(vView, 12, 6, "ATTRIBUTES");
+    const int idxView = compressedView(iView, 2, idx.size(), "TRIANGLES");
+    g.doc["accessors"].push_back({{"bufferView", posView}, {"componentType", kFloat}, {"count", 6}, {"type", "VEC3"},
+                                  {"min", {0, 0, 0}}, {"max", {1, 2, 1.5}}});
+    g.doc["accessors"].push_back({{"bufferView", idxView}, {"componentType", kUShort}, {"count", idx.size()}, {"type", "SCALAR"}});
+    g.Use("EXT_meshopt_compression", true);
+    WithPrimitive(g, {{"attributes", {{"POSITION", 0}}}, {"indices", 1}});
+    // The fallback follows the file's own buffer.
+    g.doc["buffers"][1] = {{"byteLength", 4096}, {"extensions", {{"EXT_meshopt_compression", {{"fallback", true}}}}}};
+    LogCapture log;
+    AssetBundle* b = Load(g, corrupt ? "broken meshopt.glb" : "meshopt.glb");
+    ASSERT_TRUE(b->isValid()) << b->error();
+    auto decoded = b->meshes().front();
+    if (corrupt) {
+      EXPECT_EQ(decoded->vertexCount(), 0);
+      EXPECT_TRUE(log.Contains("meshopt")) << "the refusal names the cause";
+      continue;
+    }
+    ASSERT_EQ(decoded->triangleCount(), twin->triangleCount());
+    const auto a = Centres(*twin), c = Centres(*decoded);
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_LT((a[i] - c[i]).magnitude(), 1e-6f) << "triangle " << i;
     AssetBundle::UnloadAllAssetBundles(true);
   }
 }
