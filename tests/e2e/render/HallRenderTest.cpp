@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -77,6 +79,43 @@ std::vector<Tag> TagsOf(const std::string& dump) {
   return tags;
 }
 
+bool Load(const fs::path& path, Picture& pic) {
+  int n = 0;
+  unsigned char* px = stbi_load(path.string().c_str(), &pic.w, &pic.h, &n, 3);
+  if (!px) return false;
+  pic.rgb.assign(px, px + static_cast<size_t>(pic.w) * pic.h * 3);
+  stbi_image_free(px);
+  return true;
+}
+
+// The room: its floor fills the bottom rows in plain greys, and the cyan light strips of the hall
+// glow somewhere in the picture.
+void ExpectHall(const Picture& pic) {
+  int floorGrey = 0, floorTotal = 0, strips = 0;
+  for (int y = 0; y < pic.h; ++y)
+    for (int x = 0; x < pic.w; ++x) {
+      float hue, sat, luma;
+      HueSat(pic.At(x, y), hue, sat, luma);
+      if (y < 20) {
+        ++floorTotal;
+        floorGrey += sat < 0.2f && luma > 0.25f && luma < 0.95f;
+      }
+      strips += hue > 175 && hue < 215 && sat > 0.3f && luma > 0.45f;
+    }
+  EXPECT_GT(floorGrey, floorTotal * 7 / 10) << "the hall's floor";
+  EXPECT_GT(strips, 200) << "the hall's light strips";
+}
+
+// Nothing drawn at all: every sampled pixel black.
+bool Black(const Picture& pic) {
+  for (int y = 0; y < pic.h; y += pic.h / 18 + 1)
+    for (int x = 0; x < pic.w; x += pic.w / 32 + 1) {
+      const unsigned char* p = pic.At(x, y);
+      if (p[0] > 8 || p[1] > 8 || p[2] > 8) return false;
+    }
+  return true;
+}
+
 std::string Read(const fs::path& p) {
   std::ifstream in(p);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -102,6 +141,15 @@ class HallRender : public ::testing::Test {
         std::vector<std::string>{DEVSERVER_EXE, "--content", content_.string(), "--port", "0"}, STDOUT_FILENO);
     std::string base;
     return server_->ReadUntil("http://", 10, &base) ? base : std::string();
+  }
+
+  std::string WriteSettings(const std::string& base) {
+    const fs::path settings = dir_ / "settings.json";
+    std::ofstream(settings) << "{\"remoteConfigAddress\": \"" << base << "remote-config\", "
+                            << "\"queueSolveSpeed\": 0.05, "
+                            << "\"cacheFolder\": \"" << (dir_ / "cache").string() << "\", "
+                            << "\"dataFolder\": \"" << (dir_ / "data").string() << "\"}";
+    return settings.string();
   }
 
   // A stock car of the model group with that name.
@@ -140,11 +188,7 @@ TEST_F(HallRender, TheDemoHallShowsItsRoomPlaceholdersAndAPaintedCarEachWithItsT
   ASSERT_NE(Read(log).find("OnMapEnter"), std::string::npos) << "the hall never stood; see " << log;
 
   Picture pic;
-  int n = 0;
-  unsigned char* px = stbi_load(shot.string().c_str(), &pic.w, &pic.h, &n, 3);
-  ASSERT_NE(px, nullptr);
-  pic.rgb.assign(px, px + static_cast<size_t>(pic.w) * pic.h * 3);
-  stbi_image_free(px);
+  ASSERT_TRUE(Load(shot, pic));
   ASSERT_EQ(pic.w, kW);
   ASSERT_EQ(pic.h, kH);
 
@@ -154,22 +198,7 @@ TEST_F(HallRender, TheDemoHallShowsItsRoomPlaceholdersAndAPaintedCarEachWithItsT
   for (const auto& o : manifest["Objects"])
     for (const auto& c : o["Components"])
       if (c.contains("HumanName")) immediate[c["HumanName"].get<std::string>()] = c["DownloadImidiate"].get<bool>();
-
-  // The room: its floor fills the bottom rows in plain greys, and the cyan light strips of the
-  // hall glow somewhere in the picture.
-  int floorGrey = 0, floorTotal = 0, strips = 0;
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) {
-      float hue, sat, luma;
-      HueSat(pic.At(x, y), hue, sat, luma);
-      if (y < 20) {
-        ++floorTotal;
-        floorGrey += sat < 0.2f && luma > 0.25f && luma < 0.95f;
-      }
-      strips += hue > 175 && hue < 215 && sat > 0.3f && luma > 0.45f;
-    }
-  EXPECT_GT(floorGrey, floorTotal * 7 / 10) << "the hall's floor";
-  EXPECT_GT(strips, 200) << "the hall's light strips";
+  ExpectHall(pic);
 
   const std::vector<Tag> tags = TagsOf(Read(dump));
   // The selected car's tag is hidden (a transparent tag is not drawn, and not listed either).
@@ -217,6 +246,52 @@ TEST_F(HallRender, TheDemoHallShowsItsRoomPlaceholdersAndAPaintedCarEachWithItsT
   EXPECT_GE(paintedCars, 1) << "a painted car below its tag";
   EXPECT_GE(placeholders, 1) << "a placeholder below its tag";
   if (HasFailure()) ADD_FAILURE() << "picture and tree kept in " << dir_;
+}
+
+// The window from its first frame until the hall stands: the screen is never left black (nothing
+// drawn) for longer than a fade, and the hall is what the window shows at the end.
+TEST_F(HallRender, AWindowReachesTheHallWithoutStayingBlack) {
+  const std::string base = StartServer();
+  ASSERT_FALSE(base.empty()) << "the devserver did not start";
+  const std::string settings = WriteSettings(base);
+  std::ofstream script(dir_ / "script.txt");
+  // A picture every fifth of a second or so (taking one costs a little time too), until well after
+  // the hall stands.
+  for (int i = 0; i < 60; ++i)
+    script << "screenshot " << (dir_ / ("frame_" + std::to_string(i) + ".png")).string() << "\nwait 0.2\n";
+  script << "quit\n";
+  script.close();
+  const std::string link = "vellmoraapp://car?id=" + StockIdOf("Škoda Kodiaq");
+  const fs::path log = dir_ / "log.txt";
+  const std::string cmd = std::string("VELLMORA_CREDENTIALS=file timeout 120 '") + VELLMORA_EXE + "' --width " +
+                          std::to_string(kW) + " --height " + std::to_string(kH) + " --settings '" + settings +
+                          "' --script '" + (dir_ / "script.txt").string() + "' --log-file '" + log.string() + "' '" +
+                          link + "' > /dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << log;
+  const std::string text = Read(log);
+  ASSERT_NE(text.find("OnMapEnter"), std::string::npos) << "the hall never stood; see " << log;
+
+  // Frames in the order they were taken, with the time each was written.
+  std::vector<std::pair<fs::file_time_type, fs::path>> frames;
+  for (const auto& e : fs::directory_iterator(dir_))
+    if (e.path().filename().string().rfind("frame_", 0) == 0) frames.emplace_back(e.last_write_time(), e.path());
+  std::sort(frames.begin(), frames.end());
+  ASSERT_GT(frames.size(), 5u);
+  double longestBlack = 0;
+  std::optional<fs::file_time_type> blackSince;
+  Picture pic;
+  for (const auto& [when, path] : frames) {
+    ASSERT_TRUE(Load(path, pic)) << path;
+    if (Black(pic)) {
+      if (!blackSince) blackSince = when;
+      longestBlack = std::max(longestBlack, std::chrono::duration<double>(when - *blackSince).count());
+    } else {
+      blackSince.reset();
+    }
+  }
+  EXPECT_LE(longestBlack, 0.5) << "seconds of a black window";
+  ExpectHall(pic);
+  if (HasFailure()) ADD_FAILURE() << "frames and log kept in " << dir_;
 }
 
 }  // namespace
