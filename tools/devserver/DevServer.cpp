@@ -756,24 +756,80 @@ Reply DevServer::Impl::Passcode(const Pairs& query) {
   return JsonReply(200, {{"code", accepted ? 200 : 403}}, accepted ? "code accepted" : "code refused");
 }
 
-Reply DevServer::Impl::Mail(const Pairs& form) {
-  nlohmann::json mail = nlohmann::json::object();
-  std::string missing;
-  for (const char* field : {"emailBody", "emailCustomer", "emailType"}) {
-    if (const std::string* value = Find(form, field)) mail[field] = *value;
-    else missing += missing.empty() ? field : std::string(", ") + field;
+namespace {
+
+// A value that may stand in a mail header: no line breaks or other control characters, so a
+// visitor's text can never add headers of its own.
+bool HeaderSafe(std::string_view value) {
+  for (unsigned char c : value)
+    if (c < 0x20 || c == 0x7f) return false;
+  return true;
+}
+
+// The body with every line ending as CRLF, the line ending of mail.
+std::string MailLines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16 + 2);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r') {
+      out += "\r\n";
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (c == '\n') {
+      out += "\r\n";
+    } else {
+      out += c;
+    }
   }
+  if (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0) out += "\r\n";
+  return out;
+}
+
+}  // namespace
+
+std::string EnquiryMail(const Enquiry& enquiry) {
+  std::string m;
+  m += "From: Vellmora showroom <showroom@vellmora.invalid>\r\n";
+  m += "To: Dealer <dealer@vellmora.invalid>\r\n";
+  if (!enquiry.customer.empty()) m += "Reply-To: " + enquiry.customer + "\r\n";
+  m += "Subject: Enquiry (" + enquiry.type + ")\r\n";
+  m += "Date: " + enquiry.date + "\r\n";
+  m += "Message-ID: <" + enquiry.messageId + ">\r\n";
+  m += "MIME-Version: 1.0\r\n";
+  m += "Content-Type: text/plain; charset=utf-8\r\n";
+  m += "Content-Transfer-Encoding: 8bit\r\n";
+  m += "X-Enquiry-Type: " + enquiry.type + "\r\n";
+  if (!enquiry.showroomId.empty()) m += "X-Showroom-Id: " + enquiry.showroomId + "\r\n";
+  m += "\r\n";
+  m += MailLines(enquiry.body);
+  return m;
+}
+
+Reply DevServer::Impl::Mail(const Pairs& form) {
+  std::string missing;
+  for (const char* field : {"emailBody", "emailCustomer", "emailType"})
+    if (!Find(form, field)) missing += missing.empty() ? field : std::string(", ") + field;
   if (!missing.empty()) return ErrorReply(400, "missing " + missing);
-  if (const std::string* showroom = Find(form, "showroomId")) mail["showroomId"] = *showroom;
+  Enquiry enquiry;
+  enquiry.body = *Find(form, "emailBody");
+  enquiry.customer = *Find(form, "emailCustomer");
+  enquiry.type = *Find(form, "emailType");
+  if (const std::string* showroom = Find(form, "showroomId")) enquiry.showroomId = *showroom;
+  // The fields that become header values must be single plain lines.
+  if (!HeaderSafe(enquiry.customer) || !HeaderSafe(enquiry.type) || !HeaderSafe(enquiry.showroomId) ||
+      enquiry.customer.size() > 254 || enquiry.type.size() > 64 || enquiry.showroomId.size() > 128) {
+    engine::Log::Warning("[DEVSERVER] enquiry refused: a header field holds control characters or is too long");
+    return ErrorReply(400, "emailCustomer, emailType and showroomId must be single lines");
+  }
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   std::tm utc{};
   gmtime_r(&seconds, &utc);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
-  char iso[32];
-  std::strftime(iso, sizeof iso, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  mail["receivedAt"] = iso;
+  char date[64];
+  std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S +0000", &utc);
+  enquiry.date = date;
 
   std::error_code ec;
   fs::create_directories(mailDir, ec);
@@ -781,14 +837,16 @@ Reply DevServer::Impl::Mail(const Pairs& form) {
   fs::path target;
   do {
     char name[64];
-    std::snprintf(name, sizeof name, "enquiry-%s-%06llu.json", stamp, static_cast<unsigned long long>(++mailSequence));
-    target = mailDir / name;
+    std::snprintf(name, sizeof name, "enquiry-%s-%06llu", stamp, static_cast<unsigned long long>(++mailSequence));
+    enquiry.messageId = std::string(name) + "." + std::to_string(::getpid()) + "@devserver.vellmora.invalid";
+    target = mailDir / (std::string(name) + ".eml");
   } while (fs::exists(target, ec));
   // Written beside the target and moved into place, so a reader never sees half a mail.
   const fs::path temp = mailDir / ("." + target.filename().string() + ".tmp");
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << Dump(mail, 2) << "\n";
+    out << EnquiryMail(enquiry);
+    out.flush();
     out.close();
     if (!out) {
       fs::remove(temp, ec);
@@ -802,8 +860,7 @@ Reply DevServer::Impl::Mail(const Pairs& form) {
     engine::Log::Errorf("[DEVSERVER] cannot write enquiry into {}", mailDir.string());
     return ErrorReply(500, "cannot store the enquiry");
   }
-  return JsonReply(200, {{"status", "sent"}}, "enquiry " + mail["emailType"].get<std::string>() + " -> " +
-                                                    target.filename().string());
+  return JsonReply(200, {{"status", "sent"}}, "enquiry " + enquiry.type + " -> " + target.filename().string());
 }
 
 // ---------------------------------------------------------------------------------------------

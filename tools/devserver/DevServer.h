@@ -36,7 +36,7 @@ struct Options {
   std::filesystem::path contentDir;
   std::string host = "127.0.0.1";
   int port = 0;                 // 0 = an ephemeral port
-  std::string mailDir;          // where received enquiries are written (default contentDir/mail)
+  std::string mailDir;          // where received enquiries are written as .eml files (default contentDir/mail)
   // A request whose body is announced larger is answered 413 without reading the body; a body
   // without an announced length is cut off there.
   size_t maxBodyBytes = 1 << 20;
@@ -85,5 +85,14 @@ std::optional<FaultRule> ParseFaultRule(std::string_view text, std::string* erro
 std::optional<std::vector<FaultRule>> ParseFaultRules(std::string_view json, std::string* error = nullptr);
 // The command-line form of a rule (what ParseFaultRule reads back).
 std::string ToString(const FaultRule& rule);
+
+// One received enquiry and the mail file it is kept as (RFC 5322 text, CRLF line endings, the
+// visitor's address as Reply-To). Header values must be single lines; the server refuses others.
+struct Enquiry {
+  std::string body, customer, type, showroomId;
+  std::string date;       // RFC 5322 date
+  std::string messageId;  // without the angle brackets
+};
+std::string EnquiryMail(const Enquiry& enquiry);
 
 }  // namespace devserver

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 
 #include "platform/core/Log.h"
@@ -17,7 +18,11 @@ int main(int argc, char** argv) {
   app.add_option("--host", options.host, "address to listen on")->capture_default_str();
   options.port = 8470;
   app.add_option("--port", options.port, "port to listen on (0 = any free port)")->capture_default_str();
-  app.add_option("--mail", options.mailDir, "folder for received enquiries (default CONTENT/mail)");
+  std::string logFile;
+  app.add_option("--log", logFile, "also write the log lines into this file");
+  app.add_option("--mail", options.mailDir,
+                 "folder for received enquiries, one .eml file each (default: mail/ beside the --log file, "
+                 "else CONTENT/mail)");
   app.add_option("--max-body", options.maxBodyBytes, "largest request body read, in bytes (larger: 413)")
       ->capture_default_str();
   app.add_option("--head-timeout", options.headTimeoutSeconds, "seconds a client has to send a whole request head")
@@ -25,6 +30,16 @@ int main(int argc, char** argv) {
   app.add_option("--fault", faults, "fault rule, e.g. \"/api/cars/media status=500 times=3\" (repeatable)");
   CLI11_PARSE(app, argc, argv);
   options.contentDir = content;
+  if (!logFile.empty()) {
+    if (!engine::Log::AddFile(logFile)) {
+      std::cerr << "vellmora-devserver: cannot open log file \"" << logFile << "\"\n";
+      return 1;
+    }
+    if (options.mailDir.empty()) {
+      const std::filesystem::path beside = std::filesystem::absolute(logFile).parent_path() / "mail";
+      options.mailDir = beside.string();
+    }
+  }
 
   std::vector<devserver::FaultRule> rules;
   for (const auto& text : faults) {

@@ -260,10 +260,36 @@ TEST_F(DevServerTest, PasscodeAnswerCarriesTheVerdictAndIsNeverLogged) {
   }
 }
 
+// A mail file split into its header lines and its body (CRLF turned back into LF).
+struct MailFile {
+  std::vector<std::string> headers;
+  std::string body;
+  bool crlfOnly = true;
+  std::string Header(const std::string& name) const {
+    for (const auto& h : headers)
+      if (h.rfind(name + ": ", 0) == 0) return h.substr(name.size() + 2);
+    return {};
+  }
+};
+MailFile ReadMail(const fs::path& file) {
+  const std::string text = ReadText(file);
+  MailFile mail;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) mail.crlfOnly = false;
+  const size_t split = text.find("\r\n\r\n");
+  if (split == std::string::npos) return mail;
+  std::string head = text.substr(0, split + 2);
+  for (size_t at = 0, next; (next = head.find("\r\n", at)) != std::string::npos; at = next + 2)
+    mail.headers.push_back(head.substr(at, next - at));
+  for (size_t i = split + 4; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) mail.body += text[i];
+  return mail;
+}
+
 TEST_F(DevServerTest, EnquiryIsWrittenAsOneMailFile) {
   // Form encoding: "+" is a space, Czech letters arrive as UTF-8, a lone invalid byte is survived.
   auto res = Post("/api/company/send-mail",
-                  "showroomId=sr1&emailBody=Jan+Nov%C3%A1k%0A%C5%A1koda+%26+co&emailCustomer=jan%40example.cz"
+                  "showroomId=sr1&emailBody=Jan+Nov%C3%A1k%0A%C5%A1koda+%26+co%0AFrom%3A+x&emailCustomer=jan%40example.cz"
                   "&emailType=finances");
   ASSERT_EQ(res->status, 200);
   EXPECT_EQ(Post("/api/company/send-mail", "emailBody=x&emailType=marketing")->status, 400);
@@ -273,12 +299,32 @@ TEST_F(DevServerTest, EnquiryIsWrittenAsOneMailFile) {
   for (const auto& entry : fs::directory_iterator(root / "mail")) files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   ASSERT_EQ(files.size(), 2u);  // no temporary files left beside them
-  auto mail = nlohmann::json::parse(ReadText(files[0]));
-  EXPECT_EQ(mail["emailBody"], "Jan Novák\nškoda & co");
-  EXPECT_EQ(mail["emailCustomer"], "jan@example.cz");
-  EXPECT_EQ(mail["emailType"], "finances");
-  EXPECT_EQ(mail["showroomId"], "sr1");
-  EXPECT_EQ(nlohmann::json::parse(ReadText(files[1]))["emailType"], "marketing");
+  EXPECT_EQ(files[0].extension(), ".eml");
+  const MailFile mail = ReadMail(files[0]);
+  EXPECT_TRUE(mail.crlfOnly);
+  EXPECT_EQ(mail.body, "Jan Novák\nškoda & co\nFrom: x\n");  // body lines never become headers
+  EXPECT_EQ(mail.Header("Reply-To"), "jan@example.cz");
+  EXPECT_EQ(mail.Header("X-Enquiry-Type"), "finances");
+  EXPECT_EQ(mail.Header("X-Showroom-Id"), "sr1");
+  EXPECT_EQ(mail.Header("Content-Type"), "text/plain; charset=utf-8");
+  EXPECT_FALSE(mail.Header("Date").empty());
+  EXPECT_FALSE(mail.Header("Message-ID").empty());
+  EXPECT_EQ(mail.Header("From").empty(), false);
+  const MailFile second = ReadMail(files[1]);
+  EXPECT_EQ(second.Header("X-Enquiry-Type"), "marketing");
+  EXPECT_EQ(second.Header("Reply-To"), "");  // no address, no Reply-To
+  EXPECT_NE(second.Header("Message-ID"), mail.Header("Message-ID"));
+}
+
+TEST_F(DevServerTest, EnquiryWithALineBreakInAHeaderFieldIsRefused) {
+  for (const char* form : {"emailBody=x&emailCustomer=a%40b.cz%0D%0ABcc%3A+all%40x.cz&emailType=marketing",
+                           "emailBody=x&emailCustomer=a%40b.cz&emailType=finances%0ABcc%3A+y",
+                           "emailBody=x&emailCustomer=a%40b.cz%00&emailType=marketing",
+                           "emailBody=x&emailCustomer=a%40b.cz&emailType=marketing&showroomId=s%0D1"}) {
+    EXPECT_EQ(Post("/api/company/send-mail", form)->status, 400) << form;
+  }
+  std::error_code ec;
+  EXPECT_TRUE(!fs::exists(root / "mail", ec) || fs::is_empty(root / "mail", ec));
 }
 
 TEST_F(DevServerTest, StatusFaultsCountDownThenServeNormally) {
