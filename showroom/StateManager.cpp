@@ -15,6 +15,7 @@
 #include "showroom/Impostor.h"
 #include "showroom/NameTagManager.h"
 #include "showroom/ShowroomManager.h"
+#include "ui/ContactForm.h"
 
 using Client::Stage;
 using Stages = Base::InitManager<Stage>;
@@ -33,6 +34,12 @@ void StateManager::Start() {
   }
   if (auto* cameras = Platform::P::CameraManager()) {
     cameras->CurrentCar = [self]() -> Kit::Interactions::Selectable* { return self ? self->CurrentCar() : nullptr; };
+  }
+  // The enquiry form asks about the variant shown.
+  if (auto* form = Base::InstanceManifest::GetInstance<ContactForm>()) {
+    form->CurrentVariant = [self]() -> const Client::Models::Data::CarData* {
+      return self ? self->CurrentVariant() : nullptr;
+    };
   }
   mapEnterToken_ = Stages::AddFunction(
       [self] {
