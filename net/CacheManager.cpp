@@ -108,6 +108,9 @@ engine::Async<std::string> CacheManager::GetCheckSum(const std::string& id) {
 
 void CacheManager::ClearCache() {
   for (const auto& f : engine::Files::List(Root())) {
+    // Hidden files are downloads and replacing writes still under way; they become cached files
+    // (or vanish) when they finish, and deleting them would leave their loads waiting forever.
+    if (!f.name.empty() && f.name.front() == '.') continue;
     Log::Info("CACHE: deleting ... " + f.path);
     engine::Files::Delete(f.path);
   }

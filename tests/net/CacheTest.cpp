@@ -271,6 +271,24 @@ TEST_F(Cache, ABundleThatCannotBeStoredIsAFailedDownload) {
   EXPECT_TRUE(ReadFile(CacheFile("car1")) == ReadFile(content / "bundles" / "common" / "car1.glb"));
 }
 
+TEST_F(Cache, ClearingTheCacheDuringADownloadLetsTheDownloadFinish) {
+  WriteFile(CacheFile("small"), "cached media");
+  server->AddFault({.pathPrefix = "/api/assets", .bytesPerSecond = 300000});
+  Outcome o;
+  auto queued = network->GetAssetAsync("car1", o.Stored(), o.Fail());
+  ASSERT_TRUE(StepUntil([&] {
+    auto hidden = HiddenFiles();
+    return !hidden.empty() && fs::file_size(CacheFile(hidden[0])) > 0;
+  }));
+  Base::Cache::CacheManager::ClearCache();
+  EXPECT_FALSE(fs::exists(CacheFile("small")));
+  EXPECT_EQ(HiddenFiles().size(), 1u);
+  ASSERT_TRUE(StepUntil([&] { return o.calls() > 0; }, 10));
+  EXPECT_EQ(o.successes, 1);
+  EXPECT_TRUE(ReadFile(CacheFile("car1")) == ReadFile(content / "bundles" / "common" / "car1.glb"));
+  EXPECT_TRUE(HiddenFiles().empty());
+}
+
 TEST_F(Cache, ACancelledBundleDownloadLeavesNothingBehind) {
   server->AddFault({.pathPrefix = "/api/assets", .bytesPerSecond = 100000});
   Outcome o;
