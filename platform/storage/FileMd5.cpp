@@ -1,6 +1,7 @@
 #include "platform/storage/FileMd5.h"
 
 #include <fcntl.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 
@@ -10,6 +11,13 @@
 
 namespace engine {
 namespace {
+
+// OpenSSL is set up while the program starts, before any worker thread exists. Its clean-up at
+// exit then runs after the worker pool (a function-local static made later) has stopped, so each
+// worker's per-thread OpenSSL state is freed as the worker ends. Set up lazily from a worker, the
+// clean-up would run first and drop the thread-exit hook, and every worker that had computed a
+// checksum would leave its state behind.
+[[maybe_unused]] const bool kOpenSslReady = OPENSSL_init_crypto(0, nullptr) == 1;
 
 struct CtxDeleter {
   void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
