@@ -12,12 +12,11 @@
 namespace engine {
 namespace {
 
-// OpenSSL is set up while the program starts, before any worker thread exists. Its clean-up at
-// exit then runs after the worker pool (a function-local static made later) has stopped, so each
-// worker's per-thread OpenSSL state is freed as the worker ends. Set up lazily from a worker, the
-// clean-up would run first and drop the thread-exit hook, and every worker that had computed a
-// checksum would leave its state behind.
-[[maybe_unused]] const bool kOpenSslReady = OPENSSL_init_crypto(0, nullptr) == 1;
+// OpenSSL reads its configuration once, on first use. Left to the first digest, that happens on a
+// worker thread, and the per-thread error state OpenSSL makes while reading it is not released
+// when the worker ends: every process that computed a checksum on a worker would leak it. So OpenSSL is set up, configuration included, on the main
+// thread while the program starts.
+[[maybe_unused]] const bool kOpenSslReady = OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr) == 1;
 
 struct CtxDeleter {
   void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
