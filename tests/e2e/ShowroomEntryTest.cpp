@@ -3,43 +3,24 @@
 // stands, the faults are logged, and the loading screen goes.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 
+#include "tests/e2e/ContentWithObject.h"
 #include "tests/support/ChildProcess.h"
-#include "tests/support/DemoContent.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testsupport::Child;
 
-// The demo content with the hall's manifest given one object that no handler builds.
-fs::path ContentWithAStrangeObject(const fs::path& root) {
-  const fs::path demo = testsupport::DemoContent();
-  const fs::path content = root / "content";
-  fs::create_directories(content);
-  for (const auto& e : fs::directory_iterator(demo)) fs::create_symlink(e.path(), content / e.path().filename());
-  fs::remove(content / "showrooms");
-  fs::create_directories(content / "showrooms");
-  for (const auto& e : fs::directory_iterator(demo / "showrooms"))
-    fs::copy_file(e.path(), content / "showrooms" / e.path().filename());
-  std::ifstream in(content / "showrooms" / "showroom_main.json");
-  auto manifest = nlohmann::ordered_json::parse(in);
-  manifest["Objects"].push_back({{"ID", "sculpture"}, {"Metadata", {{"ObjectType", 0}}}});
-  std::ofstream(content / "showrooms" / "showroom_main.json") << manifest.dump(2);
-  return content;
-}
-
 TEST(ShowroomEntry, TheDemoHallStandsWithItsFaultsLogged) {
   setenv("VELLMORA_CREDENTIALS", "file", 1);
   unsetenv("VELLMORA_LOG_CONSOLE");
   const fs::path root = fs::temp_directory_path() / ("vellmora-e2e-hall-" + std::to_string(std::random_device{}()));
-  const fs::path content = ContentWithAStrangeObject(root);
+  const fs::path content = e2e::ContentWithObject(root, "showroom_main.json", e2e::StrangeObject());
 
   Child devserver({DEVSERVER_EXE, "--content", content.string(), "--port", "0", "--fault",
                    "/api/assets/fetch name=curtain_silver status=404", "--fault",
