@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueComponents.h"
 #include "catalogue/CatalogueScene.h"
 #include "configurator/ConfiguratorComponents.h"
+#include "configurator/ConfiguratorScene.h"
 #include "interaction/InteractionComponents.h"
 #include "interaction/InteractionScene.h"
 #include "net/NetScene.h"
@@ -15,6 +16,7 @@
 #include "startup/PlatformManager.h"
 #include "startup/StartupScene.h"
 #include "ui/MainUIScene.h"
+#include "ui/UIManager.h"
 
 namespace app {
 
@@ -25,7 +27,9 @@ void BuildMainScene(engine::Scene&) {
   Base::Networking::BuildNetScene(Client::Deployment::QueueSolveSpeed, Client::Deployment::MaxConcurrentEvents);
   Client::BuildCatalogueScene();
   Kit::Interactions::BuildInteractionScene();
+  BuildConfiguratorScene();
   BuildShowroomScene();
+  UIManager::ProductWebsite = Client::Deployment::ProductWebsite;
 }
 
 }  // namespace

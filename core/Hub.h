@@ -51,6 +51,8 @@ namespace Kit::StandardCamera {
 class OrbitalCamera;
 }
 class UpdateManager;
+class Configurator;
+class PanoramaManager;
 
 namespace Base {
 
@@ -219,6 +221,14 @@ class P : public Client::C {
   static T* UpdateManager() {
     return Handle<T>(upPromise<T>.Get());
   }
+  template <typename T = ::Configurator>
+  static T* Configurator() {
+    return Handle<T>(cfgPromise<T>.Get());
+  }
+  template <typename T = ::PanoramaManager>
+  static T* PanoramaManager() {
+    return Handle<T>(panoPromise<T>.Get());
+  }
 
  private:
   template <typename T>
@@ -253,5 +263,9 @@ class P : public Client::C {
   static inline Base::InstancePromise<T> lmPromise;
   template <typename T>
   static inline Base::InstancePromise<T> upPromise;
+  template <typename T>
+  static inline Base::InstancePromise<T> cfgPromise;
+  template <typename T>
+  static inline Base::InstancePromise<T> panoPromise;
 };
 }  // namespace Platform

@@ -9,6 +9,9 @@
 #include "showroom/EnvironmentLighting.h"
 #include "showroom/Impostor.h"
 #include "showroom/ImpostorManager.h"
+#include "showroom/InterfaceLink.h"
+#include "showroom/PanoramaManager.h"
+#include "showroom/PanoramaSphere.h"
 #include "showroom/NameTagBuilder.h"
 #include "showroom/NameTagManager.h"
 #include "showroom/PlaceholderHull.h"
@@ -79,4 +82,19 @@ void BuildShowroomScene() {
   // Last: its car handlers follow the camera's and the impostors' in the selection tables.
   showroom->AddComponent<StateManager>();
   showroom->AddComponent<DeeplinkManager>();
+
+  // The panorama sphere around the camera, off until a panorama is shown.
+  auto* panoramaRoot = engine::GameObject::Create("Panorama");
+  auto* sphere = engine::GameObject::Create("PanoramaSphere", panoramaRoot);
+  sphere->AddComponent<engine::MeshFilter>()->SetSharedMesh(MakePanoramaSphere());
+  auto panoramaMaterial = std::make_shared<engine::Material>(engine::Shaders::kUnlit);
+  panoramaMaterial->name = "Panorama";
+  auto* sphereRenderer = sphere->AddComponent<engine::MeshRenderer>();
+  sphereRenderer->SetSharedMaterials({panoramaMaterial});
+  sphere->SetActive(false);
+  auto* panorama = showroom->AddComponent<PanoramaManager>();
+  panorama->panoramaRoot.Reset(panoramaRoot->transform());
+  panorama->sphereRenderer.Reset(sphereRenderer);
+  panorama->sphere.Reset(sphere);
+  showroom->AddComponent<InterfaceLink>();
 }

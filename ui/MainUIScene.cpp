@@ -4,6 +4,7 @@
 #include "platform/ui/Dump.h"
 #include "platform/ui/Pack.h"
 #include "platform/ui/RectTransform.h"
+#include "ui/CarPanelBuilder.h"
 #include "ui/LoadingBuilder.h"
 #include "ui/LocalizationManager.h"
 #include "ui/Pools.h"
@@ -39,6 +40,7 @@ void BuildMainUIScene(Scene&) {
   // Back to front.
   Kit::UI::Page* start = BuildStartScreen(safe->gameObject(), manager);
   Button* update = BuildUpdatePage(safe->gameObject());
+  CarPanel panel = BuildCarPanel(safe->gameObject());
   LoadingScreenManager* loading = BuildLoadingScreens(safe->gameObject());
   StopperController* stopper = BuildStopper(safe->gameObject());
   StopperController* autStopper = BuildAutStopper(safe->gameObject());
@@ -48,6 +50,8 @@ void BuildMainUIScene(Scene&) {
   manager->LoadingManager.Reset(loading);
   manager->Stopper.Reset(stopper);
   manager->AutStopper.Reset(autStopper);
+  manager->fadeScreenController.Reset(panel.fade);
+  manager->setPairs = panel.sets;
 }
 
 std::string DumpUI() { return engine::ui::DumpTree(); }

@@ -1,5 +1,7 @@
 #include "ui/Tabs.h"
 
+#include <algorithm>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Routine.h"
@@ -50,6 +52,12 @@ void NavbarTab::VisitFields(engine::Fields& f) {
 
 void TabPage::Initialize() {
   Page::Initialize();
+  SetupTabs();
+}
+
+void TabPage::SetupTabs() {
+  // A list refilled with other tabs starts without a current one.
+  if (Tab* c = current.get(); c && std::find(tabs.begin(), tabs.end(), current) == tabs.end()) current.Reset();
   for (auto& ref : tabs) {
     Tab* tab = ref.get();
     if (!tab) continue;

@@ -56,6 +56,11 @@ class TabPage : public Page {
   virtual void SwitchToTab(Tab* _newPage);
   void VisitFields(engine::Fields& f) override;
 
+ protected:
+  // Hides every tab but the first, which becomes current (the tab part of the initialisation; a
+  // page whose tabs change sets them up again with it).
+  void SetupTabs();
+
  private:
   void ShowNew();
 };

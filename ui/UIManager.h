@@ -1,18 +1,43 @@
 #pragma once
 // The top of the interface: the manager that the other subsystems reach through the registry to
-// show the overlays and pages of the interface scene. This part holds the overlays, the start
-// screen and the update page; the rest of the manager joins it later.
+// show the overlays and pages of the interface scene. It holds the start screen and the update
+// page, the on-screen controls of each kind of showroom (swapped when a showroom is entered), slides
+// the navigation bar in and out with the car selection, and forwards the controls' commands.
+#include <map>
 #include <string>
+#include <vector>
 
+#include "catalogue/Manifest.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/ui/Controls.h"
+#include "ui/CarSelection.h"
+#include "ui/FadeScreen.h"
 #include "ui/Loading.h"
+#include "ui/Navbar.h"
 #include "ui/Page.h"
+
+// The controls that belong to one kind of showroom.
+struct HUDSet {
+  Client::Models::Objects::ShowroomType Type = Client::Models::Objects::ShowroomType::none;
+  engine::Ref<engine::ui::Button> arButton;  // interactable only while a car is selected
+  engine::Ref<engine::GameObject> Sidebar;
+  engine::Ref<Kit::UI::Navbar> Navbar;
+  engine::Ref<engine::GameObject> other;
+  template <typename F>
+  void VisitFields(F& f) {
+    f("Type", Type)("arButton", arButton)("Sidebar", Sidebar)("Navbar", Navbar)("other", other);
+  }
+};
 
 class UIManager : public engine::Component {
   ENGINE_COMPONENT(UIManager)
  public:
+  using ShowroomType = Client::Models::Objects::ShowroomType;
+
+  // The product's web site (a deployment setting, handed in at start).
+  static inline std::string ProductWebsite = "https://www.vellmora.example/";
+
   engine::Ref<LoadingScreenManager> LoadingManager;
   engine::Ref<StopperController> Stopper;
   engine::Ref<StopperController> AutStopper;
@@ -20,6 +45,10 @@ class UIManager : public engine::Component {
   engine::Ref<Kit::UI::Page> StartScreen;
   // Offers an app update; active only while the installed version is older than the newest.
   engine::Ref<engine::ui::Button> UpdatePage;
+  engine::Ref<Kit::UI::FadeScreenController> fadeScreenController;
+  std::vector<HUDSet> setPairs;
+  // The selection and panorama viewer as the showroom world hands them in.
+  CarSelection selection;
 
   // Bound to the start screen's control: asks the start-up to enter the first showroom.
   void TryEnterShowroom();
@@ -32,6 +61,22 @@ class UIManager : public engine::Component {
   // The update page's control: opens the store address in the system browser.
   void OpenStore();
 
+  // The set of the entered showroom (nullptr: none registered for its type).
+  const HUDSet* currentSet() const;
+  // The current set's navigation bar is sliding.
+  bool IsNavbarAnimating() const;
+
+  // Each time a showroom has been entered, with its type.
+  void OnMapEnter(ShowroomType type);
+  void OnCarSelect();
+  void OnCarDeselect();
+  void FlashScreen();
+  // AR comes with its own mode; until then these only log. A second start while AR is on is
+  // ignored, and leaving does not depend on a car still being selected.
+  void StartAR();
+  void StopAR();
+  bool IsAROn() const { return arOn_; }
+
   void Awake() override;
   void Start() override;
   void VisitFields(engine::Fields& f) override;
@@ -40,4 +85,7 @@ class UIManager : public engine::Component {
   void OnMapEnter();
   std::string updateStoreUrl_;
   bool startScreenHidden_ = false;
+  std::map<ShowroomType, size_t> hudSets_;
+  int current_ = -1;
+  bool arOn_ = false;
 };

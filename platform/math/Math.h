@@ -51,6 +51,8 @@ struct Vector2 {
   Vector2& operator-=(Vector2 o) { x -= o.x; y -= o.y; return *this; }
   Vector2& operator*=(float s) { x *= s; y *= s; return *this; }
   constexpr bool operator==(const Vector2&) const = default;
+  float operator[](int i) const { return i == 0 ? x : y; }
+  float& operator[](int i) { return i == 0 ? x : y; }
   float magnitude() const { return std::sqrt(x * x + y * y); }
   float sqrMagnitude() const { return x * x + y * y; }
   Vector2 normalized() const { float m = magnitude(); return m > 1e-5f ? *this / m : Vector2{}; }

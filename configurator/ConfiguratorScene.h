@@ -1,0 +1,3 @@
+#pragma once
+// The configurator's managers of the main scene.
+void BuildConfiguratorScene();

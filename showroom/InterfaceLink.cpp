@@ -1,0 +1,70 @@
+#include "showroom/InterfaceLink.h"
+
+#include "configurator/Configurator.h"
+#include "core/Hub.h"
+#include "core/InitManager.h"
+#include "core/Stage.h"
+#include "showroom/PanoramaManager.h"
+#include "showroom/ShowroomManager.h"
+#include "showroom/StateManager.h"
+#include "ui/UIManager.h"
+
+using Stages = Base::InitManager<Client::Stage>;
+
+namespace {
+template <typename T>
+T* Find() {
+  return Base::InstanceManifest::GetInstance<T>();
+}
+}  // namespace
+
+void InterfaceLink::Update() {
+  if (!linked_) linked_ = TryLink();
+}
+
+bool InterfaceLink::TryLink() {
+  UIManager* ui = Find<UIManager>();
+  StateManager* state = Find<StateManager>();
+  if (!ui || !state) return false;
+  engine::Ref<StateManager> st(state);
+  ui->selection.CurrentCar = [st]() -> Client::Car* { return st ? st->CurrentCar() : nullptr; };
+  ui->selection.CurrentGroup = [st] { return st ? st->CurrentGroup() : nullptr; };
+  ui->selection.CurrentVariant = [st] { return st ? st->CurrentVariant() : nullptr; };
+  ui->selection.SelectVariant = [st](const Client::Models::Data::CarData* v) {
+    if (st) st->SelectVariant(v);
+  };
+  ui->selection.ShowPanorama = [](const std::string& media, int offset, std::function<void()> onShow,
+                                  std::function<void()> onFail) {
+    if (auto* p = Find<PanoramaManager>()) p->FetchAndDisplay(media, offset, std::move(onShow), std::move(onFail));
+    else if (onFail) onFail();
+  };
+  ui->selection.ExitPanorama = [] {
+    if (auto* p = Find<PanoramaManager>()) p->Exit();
+  };
+  select_ = state->OnCarSelect.Add([st] {
+    if (!st) return;
+    if (auto* cfg = Find<Configurator>()) cfg->OnCarSelect(st->CurrentCar(), st->CurrentGroup());
+    if (auto* u = Find<UIManager>()) u->OnCarSelect();
+  });
+  deselect_ = state->OnCarDeselect.Add([] {
+    if (auto* cfg = Find<Configurator>()) cfg->OnCarDeselect();
+    if (auto* u = Find<UIManager>()) u->OnCarDeselect();
+  });
+  mapEnter_ = Stages::AddFunction(
+      [] {
+        auto* loader = Find<ShowroomManager>();
+        auto* u = Find<UIManager>();
+        if (loader && u && loader->Manifest()) u->OnMapEnter(loader->Manifest()->Type);
+      },
+      Client::Stage::OnMapEnter);
+  return true;
+}
+
+void InterfaceLink::OnDestroy() {
+  if (!linked_) return;
+  if (StateManager* state = Find<StateManager>()) {
+    state->OnCarSelect.Remove(select_);
+    state->OnCarDeselect.Remove(deselect_);
+  }
+  Stages::RemoveFunction(mapEnter_, Client::Stage::OnMapEnter);
+}

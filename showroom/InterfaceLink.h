@@ -1,0 +1,19 @@
+#pragma once
+// Hands the showroom world's selection, panorama viewer and showroom type to the interface and the
+// paint configurator, which sit below the world and cannot reach it themselves. The interface scene
+// loads beside the main scene, so the link is made on the first frame both stand.
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+
+class InterfaceLink : public engine::Component {
+  ENGINE_COMPONENT(InterfaceLink)
+ public:
+  bool linked() const { return linked_; }
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  bool TryLink();
+  bool linked_ = false;
+  engine::EventToken select_ = 0, deselect_ = 0, mapEnter_ = 0;
+};

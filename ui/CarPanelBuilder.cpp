@@ -1,0 +1,334 @@
+#include "ui/CarPanelBuilder.h"
+
+#include "platform/ui/Build.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/Pack.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Text.h"
+#include "ui/BetterSnappingScroll.h"
+#include "ui/ColorConfigurator.h"
+#include "ui/DescriptionTab.h"
+#include "ui/GalleryTab.h"
+#include "ui/HomeTab.h"
+#include "ui/SnappingScrollRect.h"
+
+namespace ui {
+
+using namespace engine;
+using namespace engine::ui;
+using Client::Models::Objects::ShowroomType;
+using Kit::UI::NavbarTab;
+
+namespace {
+
+const Color kPanel{0.08f, 0.09f, 0.11f, 0.82f};
+const Color kAccent{0.85f, 0.62f, 0.24f, 1};
+
+Text* Label(GameObject* parent, const std::string& name, Vector2 anchorMin, Vector2 anchorMax, int size,
+            TextAnchor align = TextAnchor::UpperLeft, FontStyle style = FontStyle::Normal) {
+  RectTransform* rt = Node(name, parent);
+  rt->Set(anchorMin, anchorMax, {0, 0}, {0, 0});
+  auto* t = rt->gameObject()->AddComponent<Text>();
+  t->SetFontSize(size);
+  t->SetAlignment(align);
+  t->SetFontStyle(style);
+  t->raycastTarget = false;
+  return t;
+}
+
+template <typename T>
+T* TabPageOf(GameObject* bar, const std::string& name, float width) {
+  RectTransform* rt = Node(name, bar);
+  rt->Set({0, 0.08f}, {width, 1}, {0, 0}, {0, 0});
+  rt->gameObject()->AddComponent<CanvasGroup>();
+  Fill(rt, kPanel);
+  T* tab = rt->gameObject()->AddComponent<T>();
+  tab->widthPercentage = width;
+  tab->fadeTime = 0.25f;
+  return tab;
+}
+
+// A picture widget: a grey loading plate under the picture.
+UI_CustomImage* Picture(GameObject* parent, Vector2 size) {
+  RectTransform* rt = Node("Picture", parent);
+  rt->Set({0, 0.5f}, {0, 0.5f}, {0, 0}, size);
+  RectTransform* loader = Stretched("Loading", rt->gameObject());
+  Fill(loader, {0.2f, 0.21f, 0.24f, 1})->raycastTarget = false;
+  auto* loadingGroup = loader->gameObject()->AddComponent<CanvasGroup>();
+  RectTransform* pic = Stretched("Image", rt->gameObject());
+  auto* raw = pic->gameObject()->AddComponent<RawImage>();
+  raw->raycastTarget = false;
+  auto* picGroup = pic->gameObject()->AddComponent<CanvasGroup>();
+  picGroup->SetAlpha(0);
+  auto* w = rt->gameObject()->AddComponent<UI_CustomImage>();
+  w->img.Reset(raw);
+  w->imgCanvas.Reset(picGroup);
+  w->loadingCanvas.Reset(loadingGroup);
+  w->fadeDuration = 0.3f;
+  return w;
+}
+
+// A viewport over a horizontal row placed by a layout.
+RectTransform* Row(GameObject* parent, const std::string& name, Vector2 anchorMin, Vector2 anchorMax, RectTransform*& content) {
+  RectTransform* view = Node(name, parent);
+  view->Set(anchorMin, anchorMax, {0, 0}, {0, 0});
+  view->gameObject()->AddComponent<RectMask2D>();
+  Fill(view, {0, 0, 0, 0.01f});
+  content = Node("Content", view->gameObject());
+  content->Set({0.5f, 0}, {0.5f, 1}, {0, 0}, {0, 0});
+  auto* layout = content->gameObject()->AddComponent<HorizontalLayoutGroup>();
+  layout->childControlWidth = false;
+  layout->childForceExpandWidth = false;
+  content->gameObject()->AddComponent<ContentSizeFitter>()->horizontalFit = ContentSizeFitter::FitMode::PreferredSize;
+  return view;
+}
+
+GameObject* Idle(GameObject* parent) {
+  GameObject* idle = GameObject::Create("Idle", parent);
+  idle->SetActive(false);
+  return idle;
+}
+
+HomeTab* BuildHome(GameObject* bar) {
+  auto* home = TabPageOf<HomeTab>(bar, "Home", 0.42f);
+  GameObject* go = home->gameObject();
+  GameObject* full = Stretched("Full", go)->gameObject();
+  GameObject* preview = Stretched("Preview", go)->gameObject();
+  Label(preview, "Hint", {0.05f, 0.4f}, {0.95f, 0.6f}, 34, TextAnchor::MiddleCenter)->SetText("");
+  home->fullContent.Reset(full);
+  home->previewContent.Reset(preview);
+  home->carName.Reset(Label(go, "CarName", {0.05f, 0.88f}, {0.95f, 0.97f}, 46, TextAnchor::UpperLeft, FontStyle::Bold));
+  home->carInfo.Reset(Label(go, "CarInfo", {0.05f, 0.82f}, {0.95f, 0.88f}, 32));
+  RectTransform* content = nullptr;
+  RectTransform* view = Row(full, "Variants", {0.05f, 0.5f}, {0.95f, 0.8f}, content);
+  auto* scroll = view->gameObject()->AddComponent<ScrollRect>();
+  scroll->vertical = false;
+  scroll->content.Reset(content);
+  auto* snapping = view->gameObject()->AddComponent<Kit::UI::SnappingScrollRect>();
+  snapping->xOffsetRatio_4_3 = 20;
+  snapping->xOffsetRatio_16_9 = 40;
+  home->galleryView.Reset(snapping);
+  GameObject* idle = Idle(go);
+  home->content.Reset(content->transform());
+  home->disabledContent.Reset(idle->transform());
+  home->imgTemplate.Reset(Picture(idle, {600, 375}));
+
+  // The paint list: the stocked colours, then the others.
+  RectTransform* listRt = Node("Colors", go);
+  listRt->Set({0.05f, 0.05f}, {0.95f, 0.45f}, {0, 0}, {0, 0});
+  listRt->gameObject()->AddComponent<CanvasGroup>();
+  auto* list = listRt->gameObject()->AddComponent<Kit::UI::ColorConfigurator>();
+  Text* availableHeading = Label(listRt->gameObject(), "AvailableHeading", {0, 0.85f}, {1, 1}, 28);
+  availableHeading->SetText("<b>Skladem</b>");
+  Text* otherHeading = Label(listRt->gameObject(), "OtherHeading", {0, 0.4f}, {1, 0.55f}, 28);
+  otherHeading->SetText("<b>Na objednávku</b>");
+  list->paintAvailabiltyGO.emplace_back(availableHeading->gameObject());
+  list->paintAvailabiltyGO.emplace_back(otherHeading->gameObject());
+  auto section = [&](const char* name, Vector2 mn, Vector2 mx) {
+    RectTransform* s = Node(name, listRt->gameObject());
+    s->Set(mn, mx, {0, 0}, {0, 0});
+    auto* grid = s->gameObject()->AddComponent<GridLayoutGroup>();
+    grid->cellSize = {72, 72};
+    grid->spacing = {16, 16};
+    return s;
+  };
+  list->availableColorsTransform.Reset(section("Available", {0, 0.55f}, {1, 0.85f})->transform());
+  list->otherColorsTransform.Reset(section("Other", {0, 0.05f}, {1, 0.4f})->transform());
+  GameObject* parked = Idle(listRt->gameObject());
+  list->disabledButtons.Reset(parked->transform());
+  RectTransform* swatch = Node("Swatch", parked);
+  swatch->Set({0, 1}, {0, 1}, {0, 0}, {72, 72});
+  swatch->gameObject()->AddComponent<CanvasGroup>();
+  Image* swatchImage = Fill(swatch, Color::white());
+  auto* swatchButton = swatch->gameObject()->AddComponent<Button>();
+  RectTransform* gloss = Stretched("Gloss", swatch->gameObject());
+  Image* glossImage = Fill(gloss, {1, 1, 1, 0.18f});
+  glossImage->raycastTarget = false;
+  gloss->Set({0, 0.5f}, {1, 1}, {0, 0}, {0, 0});
+  auto* button = swatch->gameObject()->AddComponent<Kit::UI::ColorConfigButton>();
+  button->img.Reset(swatchImage);
+  button->btn.Reset(swatchButton);
+  button->glossOverlay.Reset(glossImage);
+  button->hiddenAlpha = 1;
+  button->fadeTime = 0.1f;
+  button->disableInteractions = false;
+  list->clrTemplate.Reset(button);
+  home->colorConfigurator.Reset(list);
+  return home;
+}
+
+NavbarTab* BuildDescription(GameObject* bar) {
+  auto* tab = TabPageOf<NavbarTab>(bar, "Description", 0.42f);
+  GameObject* go = tab->gameObject();
+  auto* view = go->AddComponent<DescriptionTab>();
+  GameObject* full = Stretched("Full", go)->gameObject();
+  GameObject* none = Stretched("NoRef", go)->gameObject();
+  view->fullContent.Reset(full);
+  view->noRefContent.Reset(none);
+  auto* tag = Node("InfoTag", full)->gameObject()->AddComponent<CarInfoTag>();
+  RectTransform::Of(tag->gameObject())->Set({0.05f, 0.8f}, {0.95f, 0.97f}, {0, 0}, {0, 0});
+  tag->carName.Reset(Label(tag->gameObject(), "Name", {0, 0.55f}, {1, 1}, 40, TextAnchor::UpperLeft, FontStyle::Bold));
+  tag->price.Reset(Label(tag->gameObject(), "Price", {0, 0.25f}, {1, 0.55f}, 36));
+  tag->price->SetColor(kAccent);
+  tag->tag.Reset(Label(tag->gameObject(), "Tag", {0, 0}, {1, 0.25f}, 26));
+  view->carInfo.Reset(tag);
+  const struct {
+    const char* name;
+    engine::Ref<Text> DescriptionTab::*field;
+  } figures[] = {{"Provoz", &DescriptionTab::provoz},   {"Tachometr", &DescriptionTab::tachometr},
+                 {"Objem", &DescriptionTab::objem},     {"Vykon", &DescriptionTab::vykon},
+                 {"Palivo", &DescriptionTab::palivo},   {"Karoserie", &DescriptionTab::karoserie}};
+  for (size_t i = 0; i < std::size(figures); ++i) {
+    const float top = 0.78f - 0.05f * static_cast<float>(i);
+    (view->*figures[i].field).Reset(Label(full, figures[i].name, {0.05f, top - 0.05f}, {0.95f, top}, 30));
+  }
+  view->longDescription.Reset(Label(full, "Long", {0.05f, 0.12f}, {0.95f, 0.46f}, 26));
+  RectTransform* link = Node("Profile", full);
+  link->Set({0.05f, 0.03f}, {0.95f, 0.1f}, {0, 0}, {0, 0});
+  Fill(link, kAccent);
+  view->externalProfileLink.Reset(link->gameObject()->AddComponent<Button>());
+  tab->preShow.Add([view] { view->Show(); });
+  return tab;
+}
+
+GalleryTab* BuildGallery(GameObject* bar, GameObject* screen, FullscreenGallery*& fullscreen) {
+  auto* gallery = TabPageOf<GalleryTab>(bar, "Gallery", 0.42f);
+  GameObject* go = gallery->gameObject();
+  GameObject* full = Stretched("Full", go)->gameObject();
+  GameObject* none = Stretched("NoRef", go)->gameObject();
+  gallery->fullContent.Reset(full);
+  gallery->noRefContent.Reset(none);
+  RectTransform* holder = Node("Viewport", full);
+  holder->Set({0.05f, 0.45f}, {0.95f, 0.9f}, {0, 0}, {0, 0});
+  RectTransform* content = nullptr;
+  RectTransform* view = Row(holder->gameObject(), "Photos", {0, 0}, {1, 1}, content);
+  auto* scroll = view->gameObject()->AddComponent<Kit::UI::BetterSnappingScroll>();
+  scroll->viewport.Reset(view);
+  scroll->content.Reset(content);
+  scroll->clamp = true;
+  gallery->galleryView.Reset(scroll);
+  GameObject* idle = Idle(go);
+  gallery->active.Reset(content->transform());
+  gallery->disabled.Reset(idle->transform());
+  gallery->imgTemplate.Reset(Picture(idle, {800, 500}));
+  RectTransform* interior = Node("Interior", full);
+  interior->Set({0.05f, 0.3f}, {0.95f, 0.4f}, {0, 0}, {0, 0});
+  Fill(interior, kAccent);
+  gallery->interiorView.Reset(interior->gameObject());
+  gallery->interiorButton.Reset(interior->gameObject()->AddComponent<Button>());
+
+  RectTransform* backdrop = Stretched("FullscreenGallery", screen);
+  backdrop->gameObject()->AddComponent<CanvasGroup>();
+  Fill(backdrop, {0, 0, 0, 0.92f});
+  auto* backdropPage = backdrop->gameObject()->AddComponent<Kit::UI::Page>();
+  backdropPage->hiddenOnStart = true;
+  backdropPage->fadeTime = 0.3f;
+  fullscreen = go->AddComponent<FullscreenGallery>();
+  fullscreen->fullscreenTransform.Reset(backdrop->transform());
+  fullscreen->viewportTransform.Reset(holder->transform());
+  fullscreen->scrollRectTransform.Reset(view);
+  fullscreen->snappingScroll.Reset(scroll);
+  fullscreen->fullscreenPage.Reset(backdropPage);
+  fullscreen->mask.Reset(view->gameObject()->GetComponent<RectMask2D>());
+  RectTransform* toggle = Node("FullscreenToggle", full);
+  toggle->Set({0.8f, 0.9f}, {0.95f, 0.97f}, {0, 0}, {0, 0});
+  Fill(toggle, {1, 1, 1, 0.3f});
+  auto* toggleButton = toggle->gameObject()->AddComponent<Button>();
+  toggleButton->onClick.AddListener([fullscreen] { fullscreen->ToggleFullscreen(); });
+  return gallery;
+}
+
+InterestedTab* BuildInterested(GameObject* bar) {
+  auto* tab = TabPageOf<InterestedTab>(bar, "Interested", 0.42f);
+  GameObject* go = tab->gameObject();
+  GameObject* full = Stretched("Full", go)->gameObject();
+  tab->fullContent.Reset(full);
+  tab->noRefContent.Reset(Stretched("NoRef", go)->gameObject());
+  auto* tag = Node("InfoTag", full)->gameObject()->AddComponent<CarInfoTag>();
+  RectTransform::Of(tag->gameObject())->Set({0.05f, 0.8f}, {0.95f, 0.97f}, {0, 0}, {0, 0});
+  tag->carName.Reset(Label(tag->gameObject(), "Name", {0, 0.5f}, {1, 1}, 40, TextAnchor::UpperLeft, FontStyle::Bold));
+  tag->price.Reset(Label(tag->gameObject(), "Price", {0, 0}, {1, 0.5f}, 36));
+  tab->carInfo.Reset(tag);
+  RectTransform* pictureHolder = Node("Photo", full);
+  pictureHolder->Set({0.05f, 0.45f}, {0.95f, 0.78f}, {0, 0}, {0, 0});
+  UI_CustomImage* picture = Picture(pictureHolder->gameObject(), {0, 0});
+  RectTransform::Of(picture->gameObject())->Stretch();
+  tab->carImage.Reset(picture);
+  return tab;
+}
+
+}  // namespace
+
+CarPanel BuildCarPanel(GameObject* parent) {
+  CarPanel panel;
+  RectTransform* barRt = Node("Navbar", parent);
+  // Anchored at the left edge; its own width is the screen's.
+  barRt->Set({0, 0}, {0, 1}, {0, 0}, {0, 0}, {0, 0.5f});
+  barRt->gameObject()->AddComponent<CanvasGroup>();
+  auto* bar = barRt->gameObject()->AddComponent<Kit::UI::Navbar>();
+  bar->referenceTransform.Reset(barRt);
+  bar->navbarXOffset = 1;
+  bar->hiddenOnStart = true;
+  bar->fadeTime = 0.4f;
+  bar->transitionDuration = 0.6f;
+  GameObject* barGo = barRt->gameObject();
+
+  HomeTab* home = BuildHome(barGo);
+  NavbarTab* description = BuildDescription(barGo);
+  FullscreenGallery* fullscreen = nullptr;
+  GalleryTab* gallery = BuildGallery(barGo, parent, fullscreen);
+  InterestedTab* interested = BuildInterested(barGo);
+  NavbarTab* tabs[] = {home, description, gallery, interested};
+  const char* titles[] = {"Domů", "Popis", "Galerie", "Zájem"};
+
+  // The tab buttons along the bottom of the bar.
+  RectTransform* strip = Node("TabButtons", barGo);
+  strip->Set({0, 0}, {0.42f, 0.08f}, {0, 0}, {0, 0});
+  Fill(strip, {0.05f, 0.06f, 0.07f, 0.9f});
+  strip->gameObject()->AddComponent<HorizontalLayoutGroup>();
+  for (size_t i = 0; i < std::size(tabs); ++i) {
+    RectTransform* b = Node(std::string("Tab ") + titles[i], strip->gameObject());
+    Image* img = Fill(b, {0, 0, 0, 0.01f});
+    auto* button = b->gameObject()->AddComponent<Button>();
+    Text* t = Label(b->gameObject(), "Label", {0, 0}, {1, 1}, 30, TextAnchor::MiddleCenter);
+    t->SetText(titles[i]);
+    auto* tb = b->gameObject()->AddComponent<Kit::UI::TabTextButton>();
+    tb->image.Reset(img);
+    tb->text.Reset(t);
+    tb->textColorPair.activeColor = kAccent;
+    tb->textColorPair.disabledColor = Color::white();
+    tb->btnColors.activeColor = {1, 1, 1, 0.08f};
+    tb->btnColors.disabledColor = {0, 0, 0, 0.01f};
+    tabs[i]->tabButton.Reset(tb);
+    tabs[i]->tabPage.Reset(bar);
+    bar->tabs.emplace_back(tabs[i]);
+    NavbarTab* tab = tabs[i];
+    button->onClick.AddListener([bar, tab] {
+      if (bar->current.get() == tab && bar->isPresented) bar->Close();
+      else if (bar->current.get() == tab) bar->Open();
+      else bar->SwitchToTab(tab);
+    });
+  }
+  bar->defaultTab.Reset(home);
+  panel.navbar = bar;
+
+  RectTransform* fadeRt = Stretched("FadeScreen", parent);
+  auto* fadeGroup = fadeRt->gameObject()->AddComponent<CanvasGroup>();
+  fadeGroup->blocksRaycasts = false;
+  Fill(fadeRt, Color::black());
+  panel.fade = fadeRt->gameObject()->AddComponent<Kit::UI::FadeScreenController>();
+  panel.fade->hiddenOnStart = true;
+  panel.fade->fadeTime = 0.35f;
+
+  for (ShowroomType type : {ShowroomType::Normal, ShowroomType::EKO, ShowroomType::VIP, ShowroomType::ASP}) {
+    HUDSet set;
+    set.Type = type;
+    if (type == ShowroomType::Normal || type == ShowroomType::EKO) set.Navbar.Reset(bar);
+    panel.sets.push_back(set);
+  }
+  return panel;
+}
+
+}  // namespace ui
