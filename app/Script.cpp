@@ -19,11 +19,22 @@ namespace {
 bool KeyByName(std::string name, engine::KeyCode& out) {
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
   static const std::map<std::string, engine::KeyCode> named = {
-      {"escape", engine::KeyCode::Escape}, {"return", engine::KeyCode::Return}, {"enter", engine::KeyCode::Return},
-      {"space", engine::KeyCode::Space},   {"tab", engine::KeyCode::Tab},       {"backspace", engine::KeyCode::Backspace},
-      {"delete", engine::KeyCode::Delete}, {"up", engine::KeyCode::UpArrow},    {"down", engine::KeyCode::DownArrow},
-      {"left", engine::KeyCode::LeftArrow}, {"right", engine::KeyCode::RightArrow}, {"f1", engine::KeyCode::F1},
-      {"f2", engine::KeyCode::F2}, {"f3", engine::KeyCode::F3}, {"f4", engine::KeyCode::F4}, {"f5", engine::KeyCode::F5},
+      {"escape", engine::KeyCode::Escape},
+      {"return", engine::KeyCode::Return},
+      {"enter", engine::KeyCode::Return},
+      {"space", engine::KeyCode::Space},
+      {"tab", engine::KeyCode::Tab},
+      {"backspace", engine::KeyCode::Backspace},
+      {"delete", engine::KeyCode::Delete},
+      {"up", engine::KeyCode::UpArrow},
+      {"down", engine::KeyCode::DownArrow},
+      {"left", engine::KeyCode::LeftArrow},
+      {"right", engine::KeyCode::RightArrow},
+      {"f1", engine::KeyCode::F1},
+      {"f2", engine::KeyCode::F2},
+      {"f3", engine::KeyCode::F3},
+      {"f4", engine::KeyCode::F4},
+      {"f5", engine::KeyCode::F5},
       {"f6", engine::KeyCode::F6},
   };
   if (auto it = named.find(name); it != named.end()) {
@@ -194,19 +205,13 @@ bool Script::StartStep(const ScriptStep& s, double now, int64_t frame) {
       Input::FeedKey(k, false);
       return true;
     }
-    case K::Text:
-      Input::FeedText(s.text);
-      return true;
+    case K::Text: Input::FeedText(s.text); return true;
     case K::Screenshot:
       if (onScreenshot) onScreenshot(s.text);
       else engine::Log::Warning("[Kyvo] screenshot skipped: this run does not render");
       return true;
-    case K::Log:
-      engine::Log::Info(s.text);
-      return true;
-    case K::Quit:
-      quit_ = true;
-      return false;
+    case K::Log: engine::Log::Info(s.text); return true;
+    case K::Quit: quit_ = true; return false;
   }
   return true;
 }

@@ -2,27 +2,27 @@
 #include <CLI/CLI.hpp>
 
 #include <atomic>
-#include <filesystem>
-#include <cstdio>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
 #include "app/Scenes.h"
 #include "app/Script.h"
 #include "catalogue/CatalogueComponents.h"
-#include "startup/Deployment.h"
 #include "net/CacheManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/Player.h"
 #include "platform/core/Scene.h"
+#include "platform/net/Http.h"
+#include "platform/os/Browser.h"
 #include "platform/os/DeepLinks.h"
 #include "platform/os/LinkChannel.h"
 #include "platform/storage/Storage.h"
-#include "platform/net/Http.h"
-#include "platform/os/Browser.h"
+#include "startup/Deployment.h"
 #include "ui/MainUIScene.h"
 #if VELLMORA_HAS_DESKTOP
 #include "platform/backend/desktop/Backend.h"
@@ -101,7 +101,8 @@ bool OpenRenderer(const Options& opt, Renderer& r) {
   options.height = opt.height;
   r.backend = engine::desktop::Backend::Create(options);
   if (!r.backend) {
-    engine::Log::Error(opt.headless ? "[Kyvo] offscreen rendering is not available" : "[Kyvo] no window could be opened");
+    engine::Log::Error(opt.headless ? "[Kyvo] offscreen rendering is not available"
+                                    : "[Kyvo] no window could be opened");
     return false;
   }
   return true;
@@ -169,7 +170,8 @@ int main(int argc, char** argv) {
   cli.add_option("--preview", opt.preview, "Open one content bundle with an orbit view and default lighting");
   cli.add_option("--validate-car", opt.validateCar, "Check the paint configuration of a car bundle and exit");
   cli.add_flag("--register-scheme", opt.registerScheme, "Make vellmoraapp:// links open with this program, then exit");
-  cli.add_flag("--unregister-scheme", opt.unregisterScheme, "Stop vellmoraapp:// links opening with this program, then exit");
+  cli.add_flag("--unregister-scheme", opt.unregisterScheme,
+               "Stop vellmoraapp:// links opening with this program, then exit");
   cli.add_option("link", opt.link, "A vellmoraapp://car?id=... link to open");
   cli.add_flag("--dump-ui", opt.dumpUI, "Print the interface tree (names, rectangles, opacities, texts) at the end");
   CLI11_PARSE(cli, argc, argv);

@@ -21,14 +21,16 @@ inline std::string Verdict(bool measured, double value, double goal, bool atMost
   const bool met = measured && (atMost ? value <= goal : value >= goal);
   char text[96];
   std::snprintf(text, sizeof text, "goal %s %.2f%s: %s", atMost ? "<=" : ">=", goal, unit,
-                met ? "met" : measured ? "NOT met" : "NOT met, not measured");
+                met        ? "met"
+                : measured ? "NOT met"
+                           : "NOT met, not measured");
   return text;
 }
 
 struct Pair {
   std::string name, baseline;
-  double goal;     // 0 = no goal
-  bool atMost;     // true: ratio must stay at or below goal; false: at or above
+  double goal;  // 0 = no goal
+  bool atMost;  // true: ratio must stay at or below goal; false: at or above
 };
 
 inline std::vector<Pair>& Pairs() {
@@ -91,5 +93,4 @@ inline int RunWithRatios(int argc, char** argv, const std::function<void(const T
 #define BENCH_RATIO_CONCAT2(a, b) a##b
 #define BENCH_RATIO_CONCAT(a, b) BENCH_RATIO_CONCAT2(a, b)
 // RATIO(BM_Ours, BM_Baseline, goal, atMost)
-#define RATIO(...) \
-  static bool BENCH_RATIO_CONCAT(benchratio_pair_, __LINE__) = ::benchratio::Add(__VA_ARGS__)
+#define RATIO(...) static bool BENCH_RATIO_CONCAT(benchratio_pair_, __LINE__) = ::benchratio::Add(__VA_ARGS__)

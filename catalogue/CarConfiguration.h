@@ -24,10 +24,10 @@ std::string_view ToString(CarMaterialType type);
 // One paint job offered to the user.
 struct CarMaterial {
   std::string HumanName;
-  engine::Color UIColor;                        // swatch on the paint button
+  engine::Color UIColor;                       // swatch on the paint button
   std::shared_ptr<engine::Material> Material;  // put into the paint slots
   CarMaterialType Type = CarMaterialType::none;
-  std::vector<Models::TC_ColorHuman> Colors;   // the stock colours this material stands for
+  std::vector<Models::TC_ColorHuman> Colors;  // the stock colours this material stands for
 
   void VisitFields(engine::Fields& f) {
     f("HumanName", HumanName)("UIColor", UIColor)("Material", Material)("Type", Type)("Colors", Colors);

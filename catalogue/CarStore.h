@@ -70,7 +70,8 @@ class OrderedIndex {
       h ^= h >> 32;
     }
     uint64_t tail = 0;
-    for (size_t k = 0; i + k < key.size(); ++k) tail |= static_cast<uint64_t>(static_cast<unsigned char>(key[i + k])) << (8 * k);
+    for (size_t k = 0; i + k < key.size(); ++k)
+      tail |= static_cast<uint64_t>(static_cast<unsigned char>(key[i + k])) << (8 * k);
     h = (h ^ tail) * 0xc4ceb9fe1a85ec53ull;
     return static_cast<size_t>(h ^ (h >> 29));
   }

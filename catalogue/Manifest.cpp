@@ -111,8 +111,12 @@ struct Record<CarComponent> {
 template <>
 struct Record<LabelComponent> {
   static constexpr std::string_view type = "Client.Models.Objects.LabelComponent";
-  static std::shared_ptr<LabelComponent> Make() { return std::make_shared<LabelComponent>(std::string(), std::string()); }
-  static void Describe(Members<LabelComponent>& m) { m("Title", &LabelComponent::Title)("Text", &LabelComponent::Text); }
+  static std::shared_ptr<LabelComponent> Make() {
+    return std::make_shared<LabelComponent>(std::string(), std::string());
+  }
+  static void Describe(Members<LabelComponent>& m) {
+    m("Title", &LabelComponent::Title)("Text", &LabelComponent::Text);
+  }
 };
 
 template <>
@@ -128,8 +132,8 @@ template <>
 struct Record<ShowroomManifest> {
   static constexpr std::string_view type = "Client.Models.Objects.ShowroomManifest";
   static void Describe(Members<ShowroomManifest>& m) {
-    m("Type", &ShowroomManifest::Type)("Envrionment", &ShowroomManifest::Envrionment)(
-        "Objects", &ShowroomManifest::Objects);
+    m("Type", &ShowroomManifest::Type)("Envrionment", &ShowroomManifest::Envrionment)("Objects",
+                                                                                      &ShowroomManifest::Objects);
   }
 };
 

@@ -49,12 +49,12 @@ struct Record<CarData> {
   static constexpr std::string_view type = "Client.Models.Data.CarData";
   static void Describe(Members<CarData>& m) {
     m("car_id", &CarData::car_id)("date_in", &CarData::date_in)("price", &CarData::price)(
-        "engine_volume", &CarData::engine_volume)("engine_power", &CarData::engine_power)(
-        "mileage", &CarData::mileage)("category", &CarData::category)("kind", &CarData::kind)(
-        "color_klic", &CarData::color_klic)("fuel_text", &CarData::fuel_text)("body_text", &CarData::body_text)(
-        "type_info", &CarData::type_info)("manufacturer", &CarData::manufacturer)("model", &CarData::model)(
-        "variant", &CarData::variant)("shortDescription", &CarData::shortDescription)(
-        "longDescription", &CarData::longDescription)("photos", &CarData::photos);
+        "engine_volume", &CarData::engine_volume)("engine_power", &CarData::engine_power)("mileage", &CarData::mileage)(
+        "category", &CarData::category)("kind", &CarData::kind)("color_klic", &CarData::color_klic)(
+        "fuel_text", &CarData::fuel_text)("body_text", &CarData::body_text)("type_info", &CarData::type_info)(
+        "manufacturer", &CarData::manufacturer)("model", &CarData::model)("variant", &CarData::variant)(
+        "shortDescription", &CarData::shortDescription)("longDescription", &CarData::longDescription)("photos",
+                                                                                                      &CarData::photos);
   }
 };
 
@@ -82,8 +82,8 @@ template <>
 struct Record<CarBinder> {
   static constexpr std::string_view type = "Client.Models.Data.CarBinder";
   static void Describe(Members<CarBinder>& m) {
-    m("assetBundles", &CarBinder::assetBundles)("car360", &CarBinder::car360)(
-        "car360Updated", &CarBinder::car360Updated);
+    m("assetBundles", &CarBinder::assetBundles)("car360", &CarBinder::car360)("car360Updated",
+                                                                              &CarBinder::car360Updated);
   }
 };
 

@@ -73,15 +73,15 @@ struct ShowroomCarData {
 
 // An interior panorama.
 struct Car360 {
-  std::string Name;     // media id of the equirectangular image
-  int32_t Rotace = 0;   // horizontal rotation offset in degrees
+  std::string Name;    // media id of the equirectangular image
+  int32_t Rotace = 0;  // horizontal rotation offset in degrees
 };
 
 // The binder document.
 struct CarBinder {
   std::map<std::string, std::string, std::less<>> assetBundles;  // group fullName -> bundle id
   std::map<std::string, std::string, std::less<>> car360;
-  std::map<std::string, Car360, std::less<>> car360Updated;     // car_id -> panorama
+  std::map<std::string, Car360, std::less<>> car360Updated;  // car_id -> panorama
 };
 
 // Reading the two documents. Refusals are logged; `out` changes only on Ok.

@@ -11,7 +11,7 @@ namespace {
 
 struct ColorEntry {
   std::string_view code;
-  std::string_view human;  // display name
+  std::string_view human;      // display name
   std::string_view humanName;  // enumeration name
 };
 

@@ -1,8 +1,8 @@
 #include "configurator/CarParts.h"
 
 #include "platform/core/Log.h"
-#include "platform/text/TextFormat.h"
 #include "platform/render/Material.h"
+#include "platform/text/TextFormat.h"
 
 using engine::Mathf::Clamp;
 using engine::Mathf::Clamp01;

@@ -14,8 +14,8 @@ class ASP_Configurable : public engine::Component {
  public:
   float minOffset = 0;
   float maxOffset = 0;
-  float carOffset = 0;  // kept within minOffset..maxOffset
-  engine::Ref<engine::Transform> offsetTransform;  // carries the body; raised and lowered
+  float carOffset = 0;                                // kept within minOffset..maxOffset
+  engine::Ref<engine::Transform> offsetTransform;     // carries the body; raised and lowered
   engine::Vector3 basePos = engine::Vector3::zero();  // the root's local position while an offset applies
 
   // The highest ride height.
@@ -56,9 +56,9 @@ class ZatmaveniOken : public engine::Component {
   ENGINE_COMPONENT(ZatmaveniOken)
  public:
   engine::Ref<engine::MeshRenderer> meshRenderer;
-  float min = 0;  // alpha at tint 0
-  float max = 0;  // alpha at tint 1
-  float _value = 0;  // the last alpha applied
+  float min = 0;                // alpha at tint 0
+  float max = 0;                // alpha at tint 1
+  float _value = 0;             // the last alpha applied
   std::vector<int> matIndexes;  // the window slots of the renderer
 
   // value 0..1 (clamped); slots outside the renderer's materials are skipped.

@@ -39,7 +39,8 @@ void Configurator::GetMaterials(std::vector<CarMaterial>& available, std::vector
   for (const auto& car : currentGroup_->Car_Data) {
     TC_Color code = static_cast<TC_Color>(0);
     if (!Client::Models::TryParse(car.color_klic, code)) {
-      engine::Log::Error("Unexpected color in Data: " + std::string(car.color_klic) + " (" + std::string(car.car_id) + ")");
+      engine::Log::Error("Unexpected color in Data: " + std::string(car.color_klic) + " (" + std::string(car.car_id) +
+                         ")");
       code = static_cast<TC_Color>(0);
     }
     stockColors.push_back(Client::Models::TipCarsModels::ToHuman(code));
@@ -53,7 +54,9 @@ void Configurator::GetMaterials(std::vector<CarMaterial>& available, std::vector
     if (stocked(m)) available.push_back(m);
   for (const auto& m : cfg->Materials) {
     if (stocked(m)) continue;
-    const bool listed = std::any_of(other.begin(), other.end(), [&](const CarMaterial& o) { return o.Material == m.Material && o.HumanName == m.HumanName; });
+    const bool listed = std::any_of(other.begin(), other.end(), [&](const CarMaterial& o) {
+      return o.Material == m.Material && o.HumanName == m.HumanName;
+    });
     if (!listed) other.push_back(m);
   }
   engine::Log::Info(engine::text::Format("[CFG] Paintjob ({0}): {1} available, {2} other", currentGroup_->fullName,

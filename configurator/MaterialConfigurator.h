@@ -31,11 +31,11 @@ class ConfigMat {
 class MaterialConfigurator : public engine::Component {
   ENGINE_COMPONENT(MaterialConfigurator)
  public:
-  ConfigMat current;  // the paint type in use; none while its material is unset
+  ConfigMat current;                 // the paint type in use; none while its material is unset
   engine::Color _color{0, 0, 0, 0};  // the last colour set; survives paint-type changes
   std::vector<ConfigMat> materialTypes;
   engine::Ref<engine::MeshRenderer> meshRenderer;  // the body
-  MatType matType = MatType::satin;  // applied by SetMatType()
+  MatType matType = MatType::satin;                // applied by SetMatType()
 
   // The first paint type of the list.
   void Start() override;

@@ -20,7 +20,8 @@ template <>
 struct StageTraits<Client::Stage> {
   static std::vector<Client::Stage> Values() {
     using Client::Stage;
-    return {Stage::OnStart, Stage::OnLateStart, Stage::OnConfigLoaded, Stage::OnAuthorized, Stage::OnMapEnter, Stage::OnMapExit};
+    return {Stage::OnStart,      Stage::OnLateStart, Stage::OnConfigLoaded,
+            Stage::OnAuthorized, Stage::OnMapEnter,  Stage::OnMapExit};
   }
   static std::string Name(Client::Stage s) { return Client::ToString(s); }
 };

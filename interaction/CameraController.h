@@ -34,8 +34,7 @@ class CameraController : public engine::Component {
   bool IsInteractive() const { return !cameraLocked && !tweeningCameraZoom; }
 
   void VisitFields(engine::Fields& f) override {
-    f("distance", distance)("root", root)("cameraTransitionTime", cameraTransitionTime)("defaultPreset",
-                                                                                       defaultPreset);
+    f("distance", distance)("root", root)("cameraTransitionTime", cameraTransitionTime)("defaultPreset", defaultPreset);
   }
 };
 

@@ -74,21 +74,21 @@ namespace Kit::Interactions {
 
 class SelectableCameraSettings {
  public:
-  float defaultDistance = 5;                    // where a transition ends
-  engine::Vector2 scrollLimits{2, 10};          // minimum and maximum distance
-  float ovalX = 1;                              // orbit scale along the pivot's local x
-  float ovalY = 1;                              // orbit scale along the pivot's local z
-  engine::Vector2 yLock{1, 2};                  // minimum and maximum vertical angle, radians
+  float defaultDistance = 5;                         // where a transition ends
+  engine::Vector2 scrollLimits{2, 10};               // minimum and maximum distance
+  float ovalX = 1;                                   // orbit scale along the pivot's local x
+  float ovalY = 1;                                   // orbit scale along the pivot's local z
+  engine::Vector2 yLock{1, 2};                       // minimum and maximum vertical angle, radians
   engine::Vector3 center = engine::Vector3::zero();  // pivot offset from the selectable (world axes)
-  float horizontal = 0;                         // default view, radians
+  float horizontal = 0;                              // default view, radians
   float vertical = 0;
 
   SelectableCameraSettings Clone() const { return *this; }
 
   template <typename F>
   void VisitFields(F& f) {
-    f("defaultDistance", defaultDistance)("scrollLimits", scrollLimits)("ovalX", ovalX)("ovalY", ovalY)(
-        "yLock", yLock)("center", center)("horizontal", horizontal)("vertical", vertical);
+    f("defaultDistance", defaultDistance)("scrollLimits", scrollLimits)("ovalX", ovalX)("ovalY", ovalY)("yLock", yLock)(
+        "center", center)("horizontal", horizontal)("vertical", vertical);
   }
 };
 

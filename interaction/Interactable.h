@@ -44,7 +44,9 @@ class SelectableEntryView {
   engine::Vector3 position = engine::Vector3::zero();
 
   template <typename F>
-  void VisitFields(F& f) { f("horizontal", horizontal)("vertical", vertical)("position", position); }
+  void VisitFields(F& f) {
+    f("horizontal", horizontal)("vertical", vertical)("position", position);
+  }
 };
 
 class Selectable : public Interactable {

@@ -30,9 +30,9 @@ constexpr float kPi = std::numbers::pi_v<float>;
 std::shared_ptr<CameraSettings> ShowroomPreset() {
   auto p = std::make_shared<CameraSettings>();
   p->name = "Showroom";
-  p->inertia = 4;             // a flick coasts for about a second
-  p->smoothness = 12;         // the orbit follows the finger within a few frames
-  p->xSensitivity = 3.5f;     // a full-width drag turns about half way round, a flick further
+  p->inertia = 4;          // a flick coasts for about a second
+  p->smoothness = 12;      // the orbit follows the finger within a few frames
+  p->xSensitivity = 3.5f;  // a full-width drag turns about half way round, a flick further
   p->ySensitivity = 1.8f;
   p->scrollSmoothness = 0.5f;
   p->scrollSensitivity = 1.5f;  // feedback 0.75: the zoom settles

@@ -99,7 +99,8 @@ void OrbitalCamera::DragStep(float x, float y, float n) {
 
   const CameraSettings& P = *currentPreset;
   float incX = 0, incY = 0;
-  const bool dragging = primary && primary->set && !cameraLocked && !tweeningCameraZoom && P.ReceiveInputs && !cursorOverUI;
+  const bool dragging =
+      primary && primary->set && !cameraLocked && !tweeningCameraZoom && P.ReceiveInputs && !cursorOverUI;
   if (n <= 0) {
     // No time passed: nothing moves.
   } else if (dragging) {
@@ -191,8 +192,8 @@ void OrbitalCamera::PlaceHolder() {
   engine::Transform* pivot = root.get();
   if (!holder || !pivot) return;
   const Vector3 lift{0, targetSet.cameraHeight, 0};
-  holder->SetLocalPosition(
-      CalculateCameraPos(posX, posY, distance, targetSettings.ovalX, targetSettings.ovalY).offset + lift);
+  holder->SetLocalPosition(CalculateCameraPos(posX, posY, distance, targetSettings.ovalX, targetSettings.ovalY).offset +
+                           lift);
   const Vector3 look = pivot->position() + lift - holder->position();
   if (look.sqrMagnitude() > 1e-12f) holder->SetRotation(Quaternion::LookRotation(look, Vector3::up()));
 }
@@ -339,9 +340,8 @@ void OrbitalCamera::DeFocusCamera(Selectable* selectable, const engine::RaycastH
   holder->SetParent(nullptr, true);
   pivot->SetPosition(exit);
   pivot->SetRotation(Quaternion::identity());
-  const Vector3 o = CalculateCameraPos(h, v, defaultSettings.defaultDistance, defaultSettings.ovalX,
-                                       defaultSettings.ovalY)
-                        .offset;
+  const Vector3 o =
+      CalculateCameraPos(h, v, defaultSettings.defaultDistance, defaultSettings.ovalX, defaultSettings.ovalY).offset;
   const float height = defaultPreset ? defaultPreset->cameraHeight : 0.0f;
   const Vector3 E = exit + o + Vector3{0, height, 0};
   posX = h;

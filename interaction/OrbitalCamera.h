@@ -69,8 +69,7 @@ class OrbitalCamera : public CameraController {
 
   void VisitFields(engine::Fields& f) override {
     CameraController::VisitFields(f);
-    f("camHolder", camHolder)("cam", cam)("defaultSettings", defaultSettings)("idleRotationSpeed",
-                                                                             idleRotationSpeed)(
+    f("camHolder", camHolder)("cam", cam)("defaultSettings", defaultSettings)("idleRotationSpeed", idleRotationSpeed)(
         "idleRotationTime", idleRotationTime);
   }
 

@@ -32,9 +32,9 @@ void SelectionManager::Start() {
 }
 
 void SelectionManager::DropDeadEntries() {
-  selectStack.erase(std::remove_if(selectStack.begin(), selectStack.end(),
-                                   [](const engine::Ref<Selectable>& s) { return !s; }),
-                    selectStack.end());
+  selectStack.erase(
+      std::remove_if(selectStack.begin(), selectStack.end(), [](const engine::Ref<Selectable>& s) { return !s; }),
+      selectStack.end());
 }
 
 Selectable* SelectionManager::Current() {

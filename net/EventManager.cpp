@@ -28,7 +28,8 @@ float RetryAfterSeconds(const HTTP::Headers& headers) {
   const std::string& v = it->second;
   long seconds = 0;
   auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seconds);
-  if (ec == std::errc() && end == v.data() + v.size()) return std::min(60.0f, static_cast<float>(std::max(0L, seconds)));
+  if (ec == std::errc() && end == v.data() + v.size())
+    return std::min(60.0f, static_cast<float>(std::max(0L, seconds)));
   if (auto when = engine::ParseHttpDate(v)) {
     double delta = std::difftime(*when, std::time(nullptr));
     return static_cast<float>(std::clamp(delta, 0.0, 60.0));
@@ -172,14 +173,15 @@ EventManager::CancleRequest EventManager::QueueApi(engine::HttpMethod verb, Call
     auto judge = [self, verb, call](const HTTP::Body& body, const HTTP::Headers& headers, Status status) {
       if (!self) return;
       ValidationVerdict v = status == Status::TooManyRequests ? ValidationVerdict::Retry
-                            : IsSuccess(status)                 ? ValidationVerdict::Success
-                                                                : CountDown(*call->controls);
+                            : IsSuccess(status)               ? ValidationVerdict::Success
+                                                              : CountDown(*call->controls);
       self->ValidateEvent(v, status, body, headers, *call, [self, verb, call] {
         if (self) self->QueueApi(verb, call);
       });
     };
     auto* requests = self->RequestManager();
-    if (verb == engine::HttpMethod::Post) requests->POST(call->apiPath, call->args, call->controls, judge, call->progress);
+    if (verb == engine::HttpMethod::Post)
+      requests->POST(call->apiPath, call->args, call->controls, judge, call->progress);
     else requests->GET(call->apiPath, call->args, call->controls, judge, call->progress);
   };
   return RegisterEvent(send, call->controls);
@@ -190,9 +192,9 @@ engine::Async<EventManager::CancleRequest> EventManager::Media(const std::string
                                                                std::shared_ptr<Controls> controls,
                                                                SuccessfulRequest success, FailedRequest fail,
                                                                HTTP::RequestProgress progress) {
-  return QueueMedia(MakeCall(apiPath, std::move(args), std::move(controls), std::move(success), std::move(fail),
-                             std::move(progress)),
-                    id);
+  return QueueMedia(
+      MakeCall(apiPath, std::move(args), std::move(controls), std::move(success), std::move(fail), std::move(progress)),
+      id);
 }
 
 engine::Async<EventManager::CancleRequest> EventManager::QueueMedia(CallPtr call, std::string id) {
@@ -210,7 +212,8 @@ engine::Routine EventManager::MediaRoutine(CallPtr call, std::string id, engine:
   engine::Ref<EventManager> self(this);
   auto send = [self, path, id, call] {
     if (!self) return;
-    self->RequestManager()->GET(path, call->args, call->controls,
+    self->RequestManager()->GET(
+        path, call->args, call->controls,
         [self, id, call](const HTTP::Body& body, const HTTP::Headers& headers, Status status) {
           if (!self) return;
           ValidationVerdict v;
@@ -249,9 +252,9 @@ EventManager::CancleRequest EventManager::AB(const std::string& apiPath, const s
   SuccessfulRequest stored = [success = std::move(success)](const HTTP::Body&, const HTTP::Headers&) {
     if (success) success();
   };
-  return QueueBundle(MakeCall(apiPath, std::move(args), std::move(controls), std::move(stored), std::move(fail),
-                              std::move(progress)),
-                     id);
+  return QueueBundle(
+      MakeCall(apiPath, std::move(args), std::move(controls), std::move(stored), std::move(fail), std::move(progress)),
+      id);
 }
 
 EventManager::CancleRequest EventManager::QueueBundle(CallPtr call, std::string id) {
@@ -266,12 +269,13 @@ EventManager::CancleRequest EventManager::QueueBundle(CallPtr call, std::string 
   }
   auto send = [self, id, call] {
     if (!self) return;
-    self->RequestManager()->AB(call->apiPath, id, CacheManager::Root(), call->args, call->controls,
+    self->RequestManager()->AB(
+        call->apiPath, id, CacheManager::Root(), call->args, call->controls,
         [self, id, call](const HTTP::Body& body, const HTTP::Headers& headers, Status status) {
           if (!self) return;
-          ValidationVerdict v = status == Status::TooManyRequests                       ? ValidationVerdict::Retry
+          ValidationVerdict v = status == Status::TooManyRequests                    ? ValidationVerdict::Retry
                                 : status == Status::NotModified || IsSuccess(status) ? ValidationVerdict::Success
-                                                                                       : CountDown(*call->controls);
+                                                                                     : CountDown(*call->controls);
           // Success means the bundle is a file at its id. A 304 for a copy that vanished since
           // its checksum was taken (or something else at that name) is a failed attempt, and the
           // retry asks for the whole bundle; a body that could not be stored ends as a transport

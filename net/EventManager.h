@@ -57,9 +57,9 @@ class EventManager : public engine::Component {
                      SuccessfulRequest success, FailedRequest fail, HTTP::RequestProgress progress);
   // apiPath is a format in which {0} stands for the id and {1} for the cached copy's checksum.
   // Completes when the request has been queued.
-  engine::Async<CancleRequest> Media(const std::string& apiPath, const std::string& id,
-                                     std::shared_ptr<Arguments> args, std::shared_ptr<Controls> controls,
-                                     SuccessfulRequest success, FailedRequest fail, HTTP::RequestProgress progress);
+  engine::Async<CancleRequest> Media(const std::string& apiPath, const std::string& id, std::shared_ptr<Arguments> args,
+                                     std::shared_ptr<Controls> controls, SuccessfulRequest success, FailedRequest fail,
+                                     HTTP::RequestProgress progress);
   CancleRequest AB(const std::string& apiPath, const std::string& id, std::shared_ptr<Arguments> args,
                    std::shared_ptr<Controls> controls, SuccessfulABRequest success, FailedRequest fail,
                    HTTP::RequestProgress progress);

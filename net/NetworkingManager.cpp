@@ -17,15 +17,18 @@ NetworkingManager::CancleRequest NetworkingManager::GET(const std::string& api, 
                                                         Base::Networking::HTTP::RequestProgress progress) {
   auto* em = Base::B::EventManager();
   if (!em) return [] {};
-  return em->Get(api, Arguments::Default(), Controls::Default(), std::move(success), std::move(fail), std::move(progress));
+  return em->Get(api, Arguments::Default(), Controls::Default(), std::move(success), std::move(fail),
+                 std::move(progress));
 }
 
-NetworkingManager::CancleRequest NetworkingManager::POST(const std::string& api, EventManager::SuccessfulRequest success,
+NetworkingManager::CancleRequest NetworkingManager::POST(const std::string& api,
+                                                         EventManager::SuccessfulRequest success,
                                                          EventManager::FailedRequest fail,
                                                          Base::Networking::HTTP::RequestProgress progress) {
   auto* em = Base::B::EventManager();
   if (!em) return [] {};
-  return em->Post(api, Arguments::Default(), Controls::Default(), std::move(success), std::move(fail), std::move(progress));
+  return em->Post(api, Arguments::Default(), Controls::Default(), std::move(success), std::move(fail),
+                  std::move(progress));
 }
 
 engine::Async<NetworkingManager::CancleRequest> NetworkingManager::GetMediaAsync(
@@ -67,7 +70,8 @@ engine::Routine NetworkingManager::AssetRoutine(std::string id, EventManager::Su
     queued.Reject("no request queue");
     co_return;
   }
-  queued.Resolve(em->AB(AssetPath, id, args, Controls::Default(), std::move(success), std::move(fail), std::move(progress)));
+  queued.Resolve(
+      em->AB(AssetPath, id, args, Controls::Default(), std::move(success), std::move(fail), std::move(progress)));
 }
 
 }  // namespace Client

@@ -5,10 +5,10 @@
 
 #include "net/AssetBundleDownloadHandler.h"
 #include "platform/core/Log.h"
-#include "platform/text/TextFormat.h"
 #include "platform/core/Time.h"
 #include "platform/net/Url.h"
 #include "platform/storage/Storage.h"
+#include "platform/text/TextFormat.h"
 
 namespace Base::Networking::HTTP {
 
@@ -132,8 +132,8 @@ void Request::WarnAboutBody(const Arguments& args) {
 void Request::Start(std::shared_ptr<engine::HttpRequest> request, std::shared_ptr<Controls> controls,
                     RequestResponse response, RequestProgress progress) {
   engine::Component* host = _asyncHost.get();
-  if (!host || !host->StartRoutine(HandleRequest(std::move(request), std::move(controls), std::move(response),
-                                                 std::move(progress)))) {
+  if (!host || !host->StartRoutine(
+                   HandleRequest(std::move(request), std::move(controls), std::move(response), std::move(progress)))) {
     Log::Error("[N] the request host is missing or inactive; the request was not sent");
   }
 }
@@ -217,7 +217,8 @@ void RequestManager::POST(const std::string& path, std::shared_ptr<Arguments> ar
 void RequestManager::AB(const std::string& path, const std::string& fileName, const std::string& cacheRoot,
                         std::shared_ptr<Arguments> args, std::shared_ptr<Controls> controls, RequestResponse response,
                         RequestProgress progress) {
-  if (ab) ab->Send(path, fileName, cacheRoot, std::move(args), std::move(controls), std::move(response), std::move(progress));
+  if (ab)
+    ab->Send(path, fileName, cacheRoot, std::move(args), std::move(controls), std::move(response), std::move(progress));
 }
 
 }  // namespace Base::Networking::HTTP

@@ -40,8 +40,8 @@ class Request {
   static std::vector<engine::HttpField> GetBody(std::initializer_list<const Arguments*> args);
   static void WarnAboutBody(const Arguments& args);
   // Sends the request and runs its routine on the host until it completes.
-  void Start(std::shared_ptr<engine::HttpRequest> request, std::shared_ptr<Controls> controls,
-             RequestResponse response, RequestProgress progress);
+  void Start(std::shared_ptr<engine::HttpRequest> request, std::shared_ptr<Controls> controls, RequestResponse response,
+             RequestProgress progress);
 };
 
 class GetRequest : public Request {

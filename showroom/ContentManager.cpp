@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "catalogue/ObjectReferences.h"
 #include "core/Hub.h"
 #include "core/InitManager.h"
 #include "core/Stage.h"
-#include "catalogue/ObjectReferences.h"
 #include "net/CacheManager.h"
 #include "net/NetworkingManager.h"
 #include "platform/bundle/AssetBundle.h"
@@ -78,8 +78,8 @@ void ContentManager::SpawnObject(const std::string& id, const Placement& placeme
       std::move(progress));
 }
 
-void ContentManager::Download(const std::string& id, Step step, OnObject onObject, OnScene onScene,
-                              OnProgress progress, OnFailure onFail) {
+void ContentManager::Download(const std::string& id, Step step, OnObject onObject, OnScene onScene, OnProgress progress,
+                              OnFailure onFail) {
   Log::Info("[CONTENT] Requesting... " + id);
   auto* network = Platform::P::NetworkingManager();
   const uint64_t generation = generation_;
@@ -203,8 +203,7 @@ engine::Routine ContentManager::InstantiateRoutine(std::string id, uint64_t gene
   RegisterObject(copy, onSpawn);
 }
 
-engine::Routine ContentManager::SceneRoutine(std::string id, uint64_t generation, OnScene onSpawn,
-                                             OnFailure onFail) {
+engine::Routine ContentManager::SceneRoutine(std::string id, uint64_t generation, OnScene onSpawn, OnFailure onFail) {
   const std::string path = Base::Cache::CacheManager::GetPath(id);
   engine::AssetBundle* opened = OpenBundle(path);
   if (!opened) {
@@ -308,7 +307,8 @@ std::pair<Client::Car*, Impostor*> ContentManager::GetCarInfo(const std::string&
       break;
     }
   Impostor* impostor = nullptr;
-  if (auto* impostors = Base::InstanceManifest::GetInstance<ImpostorManager>()) impostor = impostors->GetImpostor(assetID);
+  if (auto* impostors = Base::InstanceManifest::GetInstance<ImpostorManager>())
+    impostor = impostors->GetImpostor(assetID);
   return {car, impostor};
 }
 

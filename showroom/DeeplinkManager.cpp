@@ -29,8 +29,9 @@ bool HasPrefix(const std::string& url, const std::string& prefix) {
   const size_t scheme = prefix.find("://");
   for (size_t i = 0; i < prefix.size(); ++i) {
     const char a = url[i], b = prefix[i];
-    const bool same = i < scheme ? std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b))
-                                 : a == b;
+    const bool same = i < scheme
+                          ? std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b))
+                          : a == b;
     if (!same) return false;
   }
   return true;

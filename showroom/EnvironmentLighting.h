@@ -9,8 +9,8 @@
 class EnvironmentLighting : public engine::Component {
   ENGINE_COMPONENT(EnvironmentLighting)
  public:
-  float exposure = 10.5f;           // exposure value at ISO 100 while a showroom stands
-  float ambientIntensity = 0.03f;   // the studio light's share meanwhile
+  float exposure = 10.5f;          // exposure value at ISO 100 while a showroom stands
+  float ambientIntensity = 0.03f;  // the studio light's share meanwhile
 
   void Start() override;
   void OnDestroy() override;

@@ -2,8 +2,8 @@
 
 #include "core/Hub.h"
 #include "core/InitManager.h"
-#include "core/Stage.h"
 #include "core/RaceCondition.h"
+#include "core/Stage.h"
 #include "interaction/InteractionManager.h"
 #include "interaction/SelectionManager.h"
 #include "interaction/StandardInteraction.h"

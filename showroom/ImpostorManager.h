@@ -64,7 +64,9 @@ class ImpostorManager : public engine::Component {
   // A media item's body by name.
   void GetMedia(const std::string& id, std::function<void(const std::vector<uint8_t>&)> onData);
 
-  void VisitFields(engine::Fields& f) override { f("impostorRoot", impostorRoot)("impostorTemplate", impostorTemplate); }
+  void VisitFields(engine::Fields& f) override {
+    f("impostorRoot", impostorRoot)("impostorTemplate", impostorTemplate);
+  }
 
  private:
   ImpostorData* FindData(const Impostor* impostor);

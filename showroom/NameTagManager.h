@@ -51,8 +51,7 @@ class NameTagManager : public engine::Component {
   void RemoveAll();
 
   void VisitFields(engine::Fields& f) override {
-    f("TagTemplate", TagTemplate)("MarkerTemplate", MarkerTemplate)("NameTagParent", NameTagParent)("yOffset",
-                                                                                                    yOffset);
+    f("TagTemplate", TagTemplate)("MarkerTemplate", MarkerTemplate)("NameTagParent", NameTagParent)("yOffset", yOffset);
   }
 
  private:

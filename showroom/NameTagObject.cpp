@@ -21,12 +21,11 @@ constexpr int kOrderSteps = 60;
 }  // namespace
 
 void NameTagObject::VisitFields(engine::Fields& f) {
-  f("NameTag", NameTag)("CanvasGroup", CanvasGroup)("MaxDistance", MaxDistance)("AnimationDuration",
-                                                                                 AnimationDuration)(
-      "InteractiveTag", InteractiveTag)("InteractiveNameLabel", InteractiveNameLabel)("InteractiveAlpha",
-                                                                                      InteractiveAlpha)(
-      "DefaultTag", DefaultTag)("DefaultNameLabel", DefaultNameLabel)("DefaultAlpha", DefaultAlpha)(
-      "uiProgressBar", uiProgressBar)("panelCanvas", panelCanvas)("panel", panel)("unitSize", unitSize);
+  f("NameTag", NameTag)("CanvasGroup", CanvasGroup)("MaxDistance", MaxDistance)("AnimationDuration", AnimationDuration)(
+      "InteractiveTag", InteractiveTag)("InteractiveNameLabel", InteractiveNameLabel)(
+      "InteractiveAlpha", InteractiveAlpha)("DefaultTag", DefaultTag)("DefaultNameLabel", DefaultNameLabel)(
+      "DefaultAlpha", DefaultAlpha)("uiProgressBar", uiProgressBar)("panelCanvas", panelCanvas)("panel", panel)(
+      "unitSize", unitSize);
 }
 
 engine::Camera* NameTagObject::FacedCamera() const {
@@ -115,8 +114,8 @@ void NameTagObject::LateUpdate() {
   if (!visible) return;
   // Pixels per world unit at the tag's depth.
   const float height = static_cast<float>(std::max(1, cam->pixelHeight()));
-  const float halfView = cam->orthographic ? cam->orthographicSize
-                                           : screen.z * std::tan(cam->fieldOfView * engine::Mathf::Deg2Rad * 0.5f);
+  const float halfView =
+      cam->orthographic ? cam->orthographicSize : screen.z * std::tan(cam->fieldOfView * engine::Mathf::Deg2Rad * 0.5f);
   const float pixelsPerUnit = height / (2.0f * std::max(1e-4f, halfView));
   const float factor = std::max(1e-6f, canvas->scaleFactor());
   const float s = scale * unitSize * pixelsPerUnit / factor;

@@ -24,17 +24,17 @@ class NameTagObject : public engine::Component {
   // Distance from the camera over which the tag reaches its full scale.
   static constexpr float kFullScaleDistance = 7.5f;
 
-  engine::Ref<Commons::Client::NameTag> NameTag;        // gives Name and Type
-  engine::Ref<engine::ui::CanvasGroup> CanvasGroup;     // alpha fades the tag; interactable = shown
+  engine::Ref<Commons::Client::NameTag> NameTag;     // gives Name and Type
+  engine::Ref<engine::ui::CanvasGroup> CanvasGroup;  // alpha fades the tag; interactable = shown
   float MaxDistance = 30;
   float AnimationDuration = 0.5f;
-  engine::Ref<engine::GameObject> InteractiveTag;       // the panel of Machine tags
+  engine::Ref<engine::GameObject> InteractiveTag;  // the panel of Machine tags
   engine::Ref<engine::ui::Text> InteractiveNameLabel;
   float InteractiveAlpha = 0.98f;
-  engine::Ref<engine::GameObject> DefaultTag;           // the panel of Info and Teleport tags
+  engine::Ref<engine::GameObject> DefaultTag;  // the panel of Info and Teleport tags
   engine::Ref<engine::ui::Text> DefaultNameLabel;
   float DefaultAlpha = 0.85f;
-  engine::Ref<engine::ui::CanvasGroup> uiProgressBar;   // handed to a placeholder as its overlay
+  engine::Ref<engine::ui::CanvasGroup> uiProgressBar;  // handed to a placeholder as its overlay
   // Drawing: the panel's own canvas, the rectangle that follows the tag, and the world size of one
   // panel unit at full scale.
   engine::Ref<engine::ui::Canvas> panelCanvas;

@@ -67,7 +67,8 @@ void PanoramaManager::FetchAndDisplay(const std::string& media, int offset, std:
   engine::Ref<PanoramaManager> self(this);
   auto queued = network->GetMediaAsync(
       media,
-      [self, fetch, offset, onShow, onFail](const Base::Networking::HTTP::Body& body, const Base::Networking::HTTP::Headers&) {
+      [self, fetch, offset, onShow, onFail](const Base::Networking::HTTP::Body& body,
+                                            const Base::Networking::HTTP::Headers&) {
         PanoramaManager* p = self.get();
         if (!p || p->fetch_ != fetch || p->state_ != State::Fetching) return;
         p->state_ = State::Hidden;

@@ -13,7 +13,8 @@ std::shared_ptr<engine::Mesh> MakePanoramaSphere(float radius, int segments, int
     for (int s = 0; s <= segments; ++s) {
       const float u = static_cast<float>(s) / static_cast<float>(segments);
       const float azimuth = 2 * pi * u;
-      const engine::Vector3 dir{-std::sin(polar) * std::sin(azimuth), std::cos(polar), -std::sin(polar) * std::cos(azimuth)};
+      const engine::Vector3 dir{-std::sin(polar) * std::sin(azimuth), std::cos(polar),
+                                -std::sin(polar) * std::cos(azimuth)};
       vertices.push_back(dir * radius);
       normals.push_back(dir * -1.0f);
       uv.push_back({u, v});

@@ -39,7 +39,7 @@ void AddBox(Streams& s, engine::Vector3 centre, engine::Vector3 size) {
 
 std::shared_ptr<engine::Mesh> MakePlaceholderHull() {
   Streams s;
-  AddBox(s, {0, 0.5f, 0}, {1.85f, 0.8f, 4.5f});     // body
+  AddBox(s, {0, 0.5f, 0}, {1.85f, 0.8f, 4.5f});       // body
   AddBox(s, {0, 1.15f, -0.2f}, {1.6f, 0.55f, 2.4f});  // cabin
   auto mesh = std::make_shared<engine::Mesh>("PlaceholderHull");
   mesh->SetVertices(std::move(s.positions));

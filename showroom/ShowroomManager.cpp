@@ -7,8 +7,8 @@
 #include "net/EventManager.h"
 #include "net/Request.h"
 #include "platform/core/Log.h"
-#include "platform/text/TextFormat.h"
 #include "platform/core/Time.h"
+#include "platform/text/TextFormat.h"
 #include "platform/tween/Tween.h"
 #include "showroom/ContentManager.h"
 #include "showroom/ImpostorManager.h"
@@ -261,7 +261,8 @@ void ShowroomManager::HandleCar(const ShowroomObject& objectData, std::function<
                            if (!spawned) {
                              Log::Error("[Kyvo] [ShowroomManager] car " + objectData.ID + " couldn't be spawned");
                            } else {
-                             if (auto* behaviour = spawned->GetComponent<Client::Car>()) behaviour->ObjectData = objectData;
+                             if (auto* behaviour = spawned->GetComponent<Client::Car>())
+                               behaviour->ObjectData = objectData;
                              if (auto* tags = Platform::P::NameTagManager())
                                tags->CreateNametag(position, name, objectData.ID, yPos, nullptr);
                            }

@@ -82,7 +82,8 @@ void StateManager::CarSelected(Client::Car* car) {
   if (auto* tags = Platform::P::NameTagManager()) tags->HideNametag(car);
   auto* data = Base::InstanceManifest::GetInstance<Client::DataManager>();
   currentGroup_ = data ? data->GetGroup(car->ID()) : nullptr;
-  if (currentGroup_ && !currentGroup_->Car_Data.empty() && !currentVariant_) currentVariant_ = &currentGroup_->Car_Data.front();
+  if (currentGroup_ && !currentGroup_->Car_Data.empty() && !currentVariant_)
+    currentVariant_ = &currentGroup_->Car_Data.front();
   OnCarSelect.Invoke();
 }
 
@@ -222,7 +223,8 @@ void StateManager::Focus(const std::string& tipcarsID, const std::string& assetI
   EndPromise();
   if (!target) return;
   // Not a tap: where the pointer happens to be must not refuse it.
-  if (auto* interaction = Platform::P::InteractionManager()) interaction->TryInteract(target, engine::RaycastHit{}, true);
+  if (auto* interaction = Platform::P::InteractionManager())
+    interaction->TryInteract(target, engine::RaycastHit{}, true);
 }
 
 void StateManager::EndPromise() {

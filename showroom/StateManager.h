@@ -38,7 +38,8 @@ class StateManager : public engine::Component {
   void SelectOrPromiseCar(const std::string& tipcarsID);
   void SelectCarFromID(const std::string& tipcarsID);
   // Reads the showroom directory; false (logged) when it cannot be read.
-  static bool ParseShowroomManifest(std::string_view text, const std::function<void(Client::ShowroomDataManifest&)>& onParse);
+  static bool ParseShowroomManifest(std::string_view text,
+                                    const std::function<void(Client::ShowroomDataManifest&)>& onParse);
 
   bool HasPendingFocus() const { return static_cast<bool>(pendingFocus_); }
 

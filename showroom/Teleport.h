@@ -21,8 +21,7 @@ class Teleport : public Kit::Interactions::Interactable {
 
   void VisitFields(engine::Fields& f) override {
     Interactable::VisitFields(f);
-    f("TargetShowroomID", TargetShowroomID)("TargetViewID", TargetViewID)("IsVIP", IsVIP)("MainCollider",
-                                                                                         MainCollider)(
+    f("TargetShowroomID", TargetShowroomID)("TargetViewID", TargetViewID)("IsVIP", IsVIP)("MainCollider", MainCollider)(
         "VRTeleportMark", VRTeleportMark);
   }
 };

@@ -7,9 +7,9 @@
 #include "interaction/InteractionManager.h"
 #include "interaction/OrientationReference.h"
 #include "platform/core/Log.h"
-#include "showroom/Teleport.h"
-#include "showroom/ShowroomManager.h"
 #include "platform/core/Transform.h"
+#include "showroom/ShowroomManager.h"
+#include "showroom/Teleport.h"
 
 void TeleportManager::Start() {
   engine::Ref<TeleportManager> self(this);

@@ -1,8 +1,8 @@
 #include "startup/Authorization.h"
 
-#include "startup/AppInfo.h"
 #include "net/EventManager.h"
 #include "platform/core/Log.h"
+#include "startup/AppInfo.h"
 
 namespace Platform {
 

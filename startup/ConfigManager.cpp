@@ -1,9 +1,9 @@
 #include "startup/ConfigManager.h"
 
-#include "startup/Deployment.h"
 #include "core/InitManager.h"
 #include "platform/core/Log.h"
 #include "platform/net/RemoteConfig.h"
+#include "startup/Deployment.h"
 
 namespace Client {
 

@@ -40,8 +40,8 @@ bool Deployment::Load(const std::string& path) {
     engine::json::Value v;
     if (!root.Find(key, v)) return;
     const double value = v.IsNumber() ? v.AsDouble() : 0;
-    if (!v.IsNumber() || !(value >= low && value <= high) || (whole && value != static_cast<double>(
-                                                                            static_cast<int64_t>(value)))) {
+    if (!v.IsNumber() || !(value >= low && value <= high) ||
+        (whole && value != static_cast<double>(static_cast<int64_t>(value)))) {
       refuse(key, expected, fmt::format("{}", out));
       return;
     }

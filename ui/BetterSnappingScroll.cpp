@@ -137,8 +137,8 @@ void SnappingScrollAxis::Update() {
 
 void SnappingScrollAxis::VisitScroll(engine::Fields& f) {
   f("viewport", viewport)("content", content)("scrollSensitivity", scrollSensitivity)(
-      "inertiaDistance", inertiaDistance)("inertia", inertia)("tollerance", tollerance)("clamp", clamp)(
-      "currentIndex", currentIndex);
+      "inertiaDistance", inertiaDistance)("inertia", inertia)("tollerance", tollerance)("clamp", clamp)("currentIndex",
+                                                                                                        currentIndex);
 }
 
 void SnappingScrollControls::Start() {

@@ -7,8 +7,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
-#include "platform/ui/EventSystem.h"
 #include "platform/render/Texture.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 
 namespace Kit::UI {

@@ -19,7 +19,9 @@ int64_t WholeNumber(std::string_view text) {
 
 std::string Price(int64_t value) { return engine::text::Format("{0:### ### ### Kč}", value); }
 std::string Kilometres(std::string_view text) { return engine::text::Format("{0:### ### ### km}", WholeNumber(text)); }
-std::string EngineVolume(std::string_view text) { return engine::text::Format("{0:### ### ### ccm}", WholeNumber(text)); }
+std::string EngineVolume(std::string_view text) {
+  return engine::text::Format("{0:### ### ### ccm}", WholeNumber(text));
+}
 std::string EnginePower(std::string_view text) { return engine::text::Format("{0:### ### ### kW}", WholeNumber(text)); }
 
 std::string InService(std::string_view text) {

@@ -71,7 +71,8 @@ UI_CustomImage* Picture(GameObject* parent, Vector2 size) {
 }
 
 // A viewport over a horizontal row placed by a layout.
-RectTransform* Row(GameObject* parent, const std::string& name, Vector2 anchorMin, Vector2 anchorMax, RectTransform*& content) {
+RectTransform* Row(GameObject* parent, const std::string& name, Vector2 anchorMin, Vector2 anchorMax,
+                   RectTransform*& content) {
   RectTransform* view = Node(name, parent);
   view->Set(anchorMin, anchorMax, {0, 0}, {0, 0});
   view->gameObject()->AddComponent<RectMask2D>();
@@ -177,9 +178,9 @@ NavbarTab* BuildDescription(GameObject* bar) {
   const struct {
     const char* name;
     engine::Ref<Text> DescriptionTab::*field;
-  } figures[] = {{"Provoz", &DescriptionTab::provoz},   {"Tachometr", &DescriptionTab::tachometr},
-                 {"Objem", &DescriptionTab::objem},     {"Vykon", &DescriptionTab::vykon},
-                 {"Palivo", &DescriptionTab::palivo},   {"Karoserie", &DescriptionTab::karoserie}};
+  } figures[] = {{"Provoz", &DescriptionTab::provoz}, {"Tachometr", &DescriptionTab::tachometr},
+                 {"Objem", &DescriptionTab::objem},   {"Vykon", &DescriptionTab::vykon},
+                 {"Palivo", &DescriptionTab::palivo}, {"Karoserie", &DescriptionTab::karoserie}};
   for (size_t i = 0; i < std::size(figures); ++i) {
     const float top = 0.78f - 0.05f * static_cast<float>(i);
     (view->*figures[i].field).Reset(Label(full, figures[i].name, {0.05f, top - 0.05f}, {0.95f, top}, 30));

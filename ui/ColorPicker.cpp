@@ -5,7 +5,9 @@ namespace Kit::UI {
 using engine::Color;
 using engine::Mathf::Clamp01;
 
-ColorPicker::ColorPicker() { onColorChanged.Add([](Color) {}); }
+ColorPicker::ColorPicker() {
+  onColorChanged.Add([](Color) {});
+}
 
 void ColorPicker::HueChanged(float value) {
   hue_ = Clamp01(value);

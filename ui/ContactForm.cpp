@@ -39,7 +39,8 @@ bool PlainAddress(const std::string& a) {
   if (at == std::string::npos || at == 0 || a.find('@', at + 1) != std::string::npos) return false;
   const std::string domain = a.substr(at + 1);
   const size_t dot = domain.find('.');
-  if (dot == std::string::npos || dot == 0 || domain.back() == '.' || domain.find("..") != std::string::npos) return false;
+  if (dot == std::string::npos || dot == 0 || domain.back() == '.' || domain.find("..") != std::string::npos)
+    return false;
   for (unsigned char c : a)
     if (c <= ' ' || c == '<' || c == '>' || c == ',' || c == ';' || c == '"' || c == '(' || c == ')') return false;
   return true;
@@ -68,8 +69,8 @@ void ContactForm::OnDestroy() {
 }
 
 void ContactForm::VisitFields(engine::Fields& f) {
-  f("webSite", webSite)("pendingText", pendingText)("sentText", sentText)("failedText", failedText)(
-      "noCarText", noCarText);
+  f("webSite", webSite)("pendingText", pendingText)("sentText", sentText)("failedText", failedText)("noCarText",
+                                                                                                    noCarText);
 }
 
 std::string ContactForm::PriceText(const std::string& price) {

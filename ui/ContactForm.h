@@ -35,8 +35,7 @@ class ContactForm : public engine::Component {
   std::string webSite = "https://www.vellmora.cz/";
   // Status texts (scene values).
   std::string pendingText = "Sending…", sentText = "Sent. The dealer will contact you.",
-              failedText = "Could not send. Please try again.",
-              noCarText = "Select a car first.";
+              failedText = "Could not send. Please try again.", noCarText = "Select a car first.";
 
   // The selected variant, handed down by the selection state (nullptr: none selected).
   std::function<const Client::Models::Data::CarData*()> CurrentVariant;

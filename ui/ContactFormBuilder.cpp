@@ -82,8 +82,8 @@ ContactForm* BuildContactForm(GameObject* parent) {
   form->email.Reset(
       Field("Email", go, 0.55f, 0.62f, "E-mail", InputField::ContentType::EmailAddress, ContactForm::MaxEmail));
   form->tel.Reset(Field("Tel", go, 0.46f, 0.53f, "Telephone", InputField::ContentType::Standard, ContactForm::MaxTel));
-  form->msg.Reset(Field("Message", go, 0.20f, 0.44f, "Message", InputField::ContentType::Standard,
-                        ContactForm::MaxMessage, true));
+  form->msg.Reset(
+      Field("Message", go, 0.20f, 0.44f, "Message", InputField::ContentType::Standard, ContactForm::MaxMessage, true));
 
   form->sendButton.Reset(MakeButton("Send", go, 0.11f, 0.18f, 0.06f, 0.94f, "Send", {0.15f, 0.55f, 0.3f, 1}));
   form->sendButton->onClick.AddListener([form] { form->SendEmailForm(); });

@@ -17,7 +17,8 @@ const CarData* SelectedVariant() {
   auto* ui = Platform::P::UIManager();
   return ui ? ui->selection.variant() : nullptr;
 }
-void ShowEither(const engine::Ref<engine::GameObject>& full, const engine::Ref<engine::GameObject>& none, bool hasFull) {
+void ShowEither(const engine::Ref<engine::GameObject>& full, const engine::Ref<engine::GameObject>& none,
+                bool hasFull) {
   if (full) full->SetActive(hasFull);
   if (none) none->SetActive(!hasFull);
 }
@@ -81,7 +82,8 @@ void GalleryTab::ShowInterior(const std::string& media, int offset) {
     if (g->interiorButton) g->interiorButton->SetInteractable(true);
     if (shown) g->showInteriorUI.Invoke();
   };
-  ui->selection.ShowPanorama(media, offset, [done] { done(true); }, [done] { done(false); });
+  ui->selection.ShowPanorama(
+      media, offset, [done] { done(true); }, [done] { done(false); });
 }
 
 void GalleryTab::ExitPanorama() {
@@ -92,8 +94,8 @@ void GalleryTab::ExitPanorama() {
 void GalleryTab::VisitFields(engine::Fields& f) {
   NavbarTab::VisitFields(f);
   f("imgTemplate", imgTemplate)("galleryView", galleryView)("active", active)("disabled", disabled)(
-      "interiorButton", interiorButton)("interiorView", interiorView)("fullContent", fullContent)(
-      "noRefContent", noRefContent);
+      "interiorButton", interiorButton)("interiorView", interiorView)("fullContent", fullContent)("noRefContent",
+                                                                                                  noRefContent);
 }
 
 void InterestedTab::Initialize() {
@@ -153,7 +155,7 @@ void FullscreenGallery::ResetView() {
 
 void FullscreenGallery::VisitFields(engine::Fields& f) {
   Page::VisitFields(f);
-  f("fullscreenTransform", fullscreenTransform)("snappingScroll", snappingScroll)("viewportTransform", viewportTransform)(
-      "scrollRectTransform", scrollRectTransform)("fullscreenPage", fullscreenPage)("mask", mask)("isFullscreen",
-                                                                                                  isFullscreen);
+  f("fullscreenTransform", fullscreenTransform)("snappingScroll", snappingScroll)(
+      "viewportTransform", viewportTransform)("scrollRectTransform", scrollRectTransform)(
+      "fullscreenPage", fullscreenPage)("mask", mask)("isFullscreen", isFullscreen);
 }

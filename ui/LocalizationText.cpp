@@ -26,7 +26,8 @@ void LocalizationText::OnEnable() {
 }
 
 void LocalizationText::OnDestroy() {
-  if (auto* manager = LocalizationManager::I(); manager && subscription_) manager->OnLanguageChanged.Remove(subscription_);
+  if (auto* manager = LocalizationManager::I(); manager && subscription_)
+    manager->OnLanguageChanged.Remove(subscription_);
   subscription_ = 0;
 }
 
@@ -43,7 +44,8 @@ void LocalizationText::UpdateText() {
   }
   if (auto* t = text.get()) {
     t->SetText(shown);
-    if (auto* rt = GetComponent<engine::ui::RectTransform>()) engine::ui::LayoutRebuilder::ForceRebuildLayoutImmediate(rt);
+    if (auto* rt = GetComponent<engine::ui::RectTransform>())
+      engine::ui::LayoutRebuilder::ForceRebuildLayoutImmediate(rt);
   }
 }
 

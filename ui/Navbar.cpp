@@ -103,8 +103,8 @@ void Navbar::SwitchToTab(Tab* _newPage) {
 void Navbar::VisitFields(engine::Fields& f) {
   TabPage::VisitFields(f);
   f("referenceTransform", referenceTransform)("transitionDuration", transitionDuration)("navbarXOffset", navbarXOffset)(
-      "packedXOffset", packedXOffset)("hiddenNavbarOffset", hiddenNavbarOffset)("defaultTab", defaultTab)(
-      "isPresented", isPresented);
+      "packedXOffset", packedXOffset)("hiddenNavbarOffset", hiddenNavbarOffset)("defaultTab", defaultTab)("isPresented",
+                                                                                                          isPresented);
 }
 
 }  // namespace Kit::UI

@@ -147,7 +147,7 @@ void Page::VisitFields(engine::Fields& f) {
   f("shownAlpha", shownAlpha)("hiddenAlpha", hiddenAlpha)("fadeTime", fadeTime)("preHiddenDelay", preHiddenDelay)(
       "preShowDelay", preShowDelay)("disableInteractions", disableInteractions)("forceFade", forceFade)(
       "fadeEase", fadeEase.ease)("hiddenOnStart", hiddenOnStart)("canvasGroup", canvasGroup)("rectTransform",
-                                                                                               rectTransform);
+                                                                                             rectTransform);
 }
 
 }  // namespace Kit::UI

@@ -43,7 +43,9 @@ void SafeZoneHandler::Apply() {
   }
 }
 
-void SafeZoneHandler::VisitFields(engine::Fields& f) { f("UITop", UITop)("UIBottom", UIBottom)("UIFullWidth", UIFullWidth); }
+void SafeZoneHandler::VisitFields(engine::Fields& f) {
+  f("UITop", UITop)("UIBottom", UIBottom)("UIFullWidth", UIFullWidth);
+}
 
 void Custom_UI_Fitter::OnEnable() {
   if (auto* fitter = uiFitter.get()) {

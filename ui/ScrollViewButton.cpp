@@ -57,12 +57,11 @@ void ScrollViewButton::BtnClicked() {
   const float to = isTop ? 1.0f : 0.0f;
   const float duration = scrollTime * std::fabs(to - s->verticalNormalizedPosition());
   engine::Ref<engine::ui::ScrollRect> ref(s);
-  engine::TweenTo<float>(
-      [ref] { return ref ? ref->verticalNormalizedPosition() : 0.0f; },
-      [ref](float v) {
-        if (engine::ui::ScrollRect* r = ref.get()) r->SetVerticalNormalizedPosition(v);
-      },
-      to, duration)
+  engine::TweenTo<float>([ref] { return ref ? ref->verticalNormalizedPosition() : 0.0f; },
+                         [ref](float v) {
+                           if (engine::ui::ScrollRect* r = ref.get()) r->SetVerticalNormalizedPosition(v);
+                         },
+                         to, duration)
       .SetEase(engine::Ease::InOutQuad)
       .SetTarget(s);
 }

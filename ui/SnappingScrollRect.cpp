@@ -111,7 +111,8 @@ void SnappingScrollRect::SetPageLayout() {
 void SnappingScrollRect::SetPage(int page) {
   if (_pagePositions.empty()) return;
   page = std::clamp(page, 0, static_cast<int>(_pagePositions.size()) - 1);
-  if (RectTransform* content = _container.get()) content->SetAnchoredPosition(_pagePositions[static_cast<size_t>(page)]);
+  if (RectTransform* content = _container.get())
+    content->SetAnchoredPosition(_pagePositions[static_cast<size_t>(page)]);
   _currentPage = page;
 }
 
@@ -128,7 +129,8 @@ void SnappingScrollRect::LerpToPage(int page) {
 }
 
 void SnappingScrollRect::NextScreen() {
-  engine::Log::Info("current page: " + std::to_string(_currentPage) + ", next index: " + std::to_string(_currentPage + 1));
+  engine::Log::Info("current page: " + std::to_string(_currentPage) +
+                    ", next index: " + std::to_string(_currentPage + 1));
   LerpToPage(_currentPage + 1);
 }
 
@@ -194,7 +196,8 @@ void SnappingScrollRect::OnEndDrag(engine::ui::PointerEventData&) {
   const float d = _horizontal ? _startPosition.x - at.x : at.y - _startPosition.y;
   const float travel = std::fabs(d);
   if (engine::Time::unscaledTime - _timeStamp < fastSwipeThresholdTime &&
-      travel > static_cast<float>(fastSwipeThresholdDistance) && travel < static_cast<float>(_fastSwipeThresholdMaxLimit)) {
+      travel > static_cast<float>(fastSwipeThresholdDistance) &&
+      travel < static_cast<float>(_fastSwipeThresholdMaxLimit)) {
     if (d > 0) NextScreen();
     else PreviousScreen();
   } else {
@@ -217,7 +220,8 @@ void SnappingScrollRect::InitPageSelection() {
   _showPageSelection = true;
   for (int i = 0; i < _pageCount; ++i) {
     Image* image = icons->GetChild(i)->gameObject()->GetComponent<Image>();
-    if (!image) engine::Log::Info("Page selection icon at position " + std::to_string(i) + " is missing Image component");
+    if (!image)
+      engine::Log::Info("Page selection icon at position " + std::to_string(i) + " is missing Image component");
     _pageSelectionImages.emplace_back(image);
   }
 }

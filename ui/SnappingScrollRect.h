@@ -7,9 +7,9 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
+#include "platform/render/Texture.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventSystem.h"
-#include "platform/render/Texture.h"
 #include "platform/ui/Graphic.h"
 
 // Raised with a page index.

@@ -12,7 +12,8 @@ using engine::ui::RectTransform;
 
 void StickySlider::Start() {
   if (!slider) slider.Reset(GetComponentInChildren<engine::ui::Slider>(true));
-  if (engine::ui::Slider* s = slider.get()) listener_ = s->onValueChanged.AddListener([this](float v) { ValueChanged(v); });
+  if (engine::ui::Slider* s = slider.get())
+    listener_ = s->onValueChanged.AddListener([this](float v) { ValueChanged(v); });
   RectTransform* own = GetComponent<RectTransform>();
   if (!Snaps() || !referencePoint || !points || !own) return;
   const float span = own->rect().width - 2 * pointPadding;
@@ -20,7 +21,8 @@ void StickySlider::Start() {
     engine::GameObject* marker = engine::Object::Instantiate(referencePoint->gameObject(), points.get(), false);
     marker->SetActive(true);
     RectTransform* rt = RectTransform::Of(marker);
-    rt->SetAnchoredPosition({static_cast<float>(k) * span / static_cast<float>(numberOfValues - 1), rt->anchoredPosition().y});
+    rt->SetAnchoredPosition(
+        {static_cast<float>(k) * span / static_cast<float>(numberOfValues - 1), rt->anchoredPosition().y});
   }
 }
 

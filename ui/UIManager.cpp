@@ -45,7 +45,8 @@ void UIManager::OnMapEnter() {
 }
 
 const HUDSet* UIManager::currentSet() const {
-  return current_ >= 0 && current_ < static_cast<int>(setPairs.size()) ? &setPairs[static_cast<size_t>(current_)] : nullptr;
+  return current_ >= 0 && current_ < static_cast<int>(setPairs.size()) ? &setPairs[static_cast<size_t>(current_)]
+                                                                       : nullptr;
 }
 
 bool UIManager::IsNavbarAnimating() const {

@@ -1,8 +1,8 @@
 #include "ui/ViewCatcherBuilder.h"
 
-#include "ui/ViewCatcher.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "ui/ViewCatcher.h"
 
 namespace ui {
 

@@ -88,17 +88,20 @@ double CurlBaseline(devserver::DevServer& server, const std::vector<devserver::R
 }
 
 void Report(const char* name, const Run& run, double curl, double workGoal, double totalGoal) {
-  std::printf("%s: total %.3f s = pump waits %.3f s + specified delays and fades %.3f s + our work %.3f s "
-              "(%d requests, %d answered 304)\n",
-              name, run.total, run.pump, run.delays, run.Rest(), run.requests, run.notModified);
+  std::printf(
+      "%s: total %.3f s = pump waits %.3f s + specified delays and fades %.3f s + our work %.3f s "
+      "(%d requests, %d answered 304)\n",
+      name, run.total, run.pump, run.delays, run.Rest(), run.requests, run.notModified);
   std::printf("  our work %.0f ms (goal <= %.0f ms: %s)", run.Rest() * 1000, workGoal * 1000,
               run.Rest() <= workGoal ? "met" : "NOT met");
   if (totalGoal > 0)
-    std::printf("; total %.3f s (goal <= %.1f s: %s)", run.total, totalGoal, run.total <= totalGoal ? "met" : "NOT met");
+    std::printf("; total %.3f s (goal <= %.1f s: %s)", run.total, totalGoal,
+                run.total <= totalGoal ? "met" : "NOT met");
   std::printf("\n");
   if (curl > 0)
-    std::printf("  ratio %s_total / curl_same_requests = %.2f; ratio %s_our_work / curl_same_requests = %.2f (curl %.3f s)\n",
-                name, run.total / curl, name, run.Rest() / curl, curl);
+    std::printf(
+        "  ratio %s_total / curl_same_requests = %.2f; ratio %s_our_work / curl_same_requests = %.2f (curl %.3f s)\n",
+        name, run.total / curl, name, run.Rest() / curl, curl);
 }
 
 }  // namespace

@@ -22,8 +22,8 @@
 #include <string>
 
 #include "catalogue/CarStore.h"
-#include "platform/json/Json.h"
 #include "platform/core/Log.h"
+#include "platform/json/Json.h"
 
 namespace {
 
@@ -91,8 +91,8 @@ std::string BinderText(int cars) {
   for (int g = 0; g < cars / kCarsPerGroup; g += 2) {
     bundles[std::string(makes[g % 8]) + " Model " + std::to_string(g)] = "bundle_" + std::to_string(g);
   }
-  return nlohmann::json{{"assetBundles", bundles}, {"car360", nlohmann::json::object()},
-                        {"car360Updated", nlohmann::json::object()}}
+  return nlohmann::json{
+      {"assetBundles", bundles}, {"car360", nlohmann::json::object()}, {"car360Updated", nlohmann::json::object()}}
       .dump();
 }
 
@@ -253,10 +253,11 @@ int main(int argc, char** argv) {
     const size_t reading = Resident() - residentBefore;
     engine::json::ReleaseParserMemory();
     const size_t kept = HeapInUse() - heapBefore;
-    std::printf("stock %d cars in %d groups: document %.1f MB, indexed store keeps %.1f MB, "
-                "resident memory at the end of the read %.1f MB above the start (parser buffers included)\n",
-                cars, cars / kCarsPerGroup, static_cast<double>(text.size()) / 1e6, static_cast<double>(kept) / 1e6,
-                static_cast<double>(reading) / 1e6);
+    std::printf(
+        "stock %d cars in %d groups: document %.1f MB, indexed store keeps %.1f MB, "
+        "resident memory at the end of the read %.1f MB above the start (parser buffers included)\n",
+        cars, cars / kCarsPerGroup, static_cast<double>(text.size()) / 1e6, static_cast<double>(kept) / 1e6,
+        static_cast<double>(reading) / 1e6);
     store.reset();
     if (t("BareSimdjson") > 0) {
       std::printf("  read / bare simdjson parse: %.2f\n", t("ReadStock") / t("BareSimdjson"));

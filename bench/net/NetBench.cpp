@@ -110,7 +110,8 @@ void BM_GetAssetAsync(benchmark::State& state) {
     std::remove(w.Cached("big").c_str());
     state.ResumeTiming();
     int outcome = 0;
-    w.network->GetAssetAsync("big", [&] { outcome = 1; }, [&](Base::Networking::HTTP::Status) { outcome = -1; });
+    w.network->GetAssetAsync(
+        "big", [&] { outcome = 1; }, [&](Base::Networking::HTTP::Status) { outcome = -1; });
     if (!RunFrames([&] { return outcome != 0; }) || outcome < 0) return state.SkipWithError("download failed");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBundleSize));
@@ -190,9 +191,10 @@ void BM_QueuedRequest(benchmark::State& state) {
   controls->Timeout = 1e9f;  // frames run faster than real time here; no stall watch in the way
   for (auto _ : state) {
     int outcome = 0;
-    w.queue->Get("api/cars/cardata/bind-data", nullptr, controls,
-                 [&](const Base::Networking::HTTP::Body&, const Base::Networking::HTTP::Headers&) { outcome = 1; },
-                 [&](Base::Networking::HTTP::Status) { outcome = -1; }, {});
+    w.queue->Get(
+        "api/cars/cardata/bind-data", nullptr, controls,
+        [&](const Base::Networking::HTTP::Body&, const Base::Networking::HTTP::Headers&) { outcome = 1; },
+        [&](Base::Networking::HTTP::Status) { outcome = -1; }, {});
     while (outcome == 0) engine::Player::Step(0.001f);
     if (outcome < 0) return state.SkipWithError("request failed");
   }

@@ -97,10 +97,12 @@ int main() {
   app::RegisterComponentTypes();
   app::RegisterScenes();
   if (!engine::SceneManager::LoadSceneNow(app::kMainSceneName)) return 1;
-  if (!RunUntil([] {
-        auto* data = Base::InstanceManifest::GetInstance<Client::DataManager>();
-        return data && data->AllDataFetched();
-      }, 30)) {
+  if (!RunUntil(
+          [] {
+            auto* data = Base::InstanceManifest::GetInstance<Client::DataManager>();
+            return data && data->AllDataFetched();
+          },
+          30)) {
     std::puts("the stock never arrived");
     return 1;
   }
@@ -110,8 +112,8 @@ int main() {
 
   auto* impostors = Base::InstanceManifest::GetInstance<ImpostorManager>();
   std::vector<std::string> ids;
-  for (const char* id : {"car_skoda_fabia", "car_vw_passat", "car_hyundai_tucson", "car_toyota_corolla",
-                         "car_bmw_x5", "car_porsche_911", "car_ford_transit"})
+  for (const char* id : {"car_skoda_fabia", "car_vw_passat", "car_hyundai_tucson", "car_toyota_corolla", "car_bmw_x5",
+                         "car_porsche_911", "car_ford_transit"})
     if (impostors->GetImpostor(id)) ids.push_back(id);
   if (ids.empty()) return 1;
 
@@ -158,9 +160,10 @@ int main() {
   std::sort(largestPicks.begin(), largestPicks.end());
   const double pickMs = largestPicks[largestPicks.size() / 2];
   const double loadMs = BundleToObjectsMs(Base::Cache::CacheManager::GetPath(largest));
-  std::printf("pick to car (%s, %.1f MB, warm cache): %.1f ms; loading its bundle into objects: %.1f ms "
-              "(goal <= 50 ms: %s)\n",
-              largest.c_str(), static_cast<double>(largestSize) / 1e6, pickMs, loadMs, pickMs <= 50 ? "met" : "NOT met");
+  std::printf(
+      "pick to car (%s, %.1f MB, warm cache): %.1f ms; loading its bundle into objects: %.1f ms "
+      "(goal <= 50 ms: %s)\n",
+      largest.c_str(), static_cast<double>(largestSize) / 1e6, pickMs, loadMs, pickMs <= 50 ? "met" : "NOT met");
   const double ratio = last / first;
   std::printf("ratio resident_after_20th_pick / resident_after_1st_pick = %.4f (goal <= 1.05: %s)\n", ratio,
               ratio <= 1.05 ? "met" : "NOT met");

@@ -68,10 +68,12 @@ int main() {
   app::RegisterComponentTypes();
   app::RegisterScenes();
   if (!engine::SceneManager::LoadSceneNow(app::kMainSceneName)) return 1;
-  if (!RunUntil([] {
-        auto* data = Base::InstanceManifest::GetInstance<Client::DataManager>();
-        return data && data->AllDataFetched();
-      }, 30)) {
+  if (!RunUntil(
+          [] {
+            auto* data = Base::InstanceManifest::GetInstance<Client::DataManager>();
+            return data && data->AllDataFetched();
+          },
+          30)) {
     std::puts("the stock never arrived");
     return 1;
   }
@@ -98,7 +100,8 @@ int main() {
   const double ratio = last / first;
   std::printf("ratio resident_after_last_entry / resident_after_first_entry = %.4f (goal <= 1.05: %s)\n", ratio,
               ratio <= 1.05 ? "met" : "NOT met");
-  std::printf("bundles loaded after an entry, at most: %zu (goal 0: %s)\n", mostBundles, mostBundles == 0 ? "met" : "NOT met");
+  std::printf("bundles loaded after an entry, at most: %zu (goal 0: %s)\n", mostBundles,
+              mostBundles == 0 ? "met" : "NOT met");
   engine::Player::Reset(true);
   std::error_code ec;
   fs::remove_all(root, ec);

@@ -73,7 +73,8 @@ void NodePose(const ParsedNode& n, Vector3& t, Quaternion& q, Vector3& s) {
     m.Decompose(t, q, s);
   } else {
     if (n.translation.size() == 3 && Finite(n.translation))
-      t = {static_cast<float>(n.translation[0]), static_cast<float>(n.translation[1]), static_cast<float>(n.translation[2])};
+      t = {static_cast<float>(n.translation[0]), static_cast<float>(n.translation[1]),
+           static_cast<float>(n.translation[2])};
     if (n.rotation.size() == 4 && Finite(n.rotation))
       q = {static_cast<float>(n.rotation[0]), static_cast<float>(n.rotation[1]), static_cast<float>(n.rotation[2]),
            static_cast<float>(n.rotation[3])};
@@ -88,7 +89,8 @@ void NodePose(const ParsedNode& n, Vector3& t, Quaternion& q, Vector3& s) {
 
 Color ColorOf(const std::vector<double>& v, Color fallback) {
   if (!Finite(v)) return fallback;
-  if (v.size() >= 4) return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]), static_cast<float>(v[3])};
+  if (v.size() >= 4)
+    return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]), static_cast<float>(v[3])};
   if (v.size() == 3) return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]), 1.0f};
   return fallback;
 }
@@ -128,15 +130,13 @@ struct NodeBuild {
   FieldValue ToField(const BundleValue& v, int depth) {
     if (depth > 64) return {};
     switch (v.kind) {
-      case BundleValue::Kind::Bool:
-        return FieldValue::Bool(v.boolean);
+      case BundleValue::Kind::Bool: return FieldValue::Bool(v.boolean);
       case BundleValue::Kind::Int:
       case BundleValue::Kind::Real: {
         double d = v.number;
         return FieldValue::Number(std::isfinite(d) ? d : 0.0);
       }
-      case BundleValue::Kind::String:
-        return FieldValue::String(v.text);
+      case BundleValue::Kind::String: return FieldValue::String(v.text);
       case BundleValue::Kind::Array: {
         FieldValue list = FieldValue::List();
         for (const auto& item : v.items) list.list.push_back(ToField(item, depth + 1));
@@ -174,8 +174,7 @@ struct NodeBuild {
         for (const auto& [key, item] : obj) rec.record.emplace_back(key, ToField(item, depth + 1));
         return rec;
       }
-      default:
-        return {};
+      default: return {};
     }
   }
 
@@ -205,11 +204,12 @@ struct NodeBuild {
       GameObject* go = CreateNode(index, item.parent);
       objects[index] = go;
       const auto& children = nodes[index].children;
-      for (auto c = children.rbegin(); c != children.rend(); ++c) stack.push_back({*c, go->transform(), item.depth + 1});
+      for (auto c = children.rbegin(); c != children.rend(); ++c)
+        stack.push_back({*c, go->transform(), item.depth + 1});
     }
     if (tooDeep)
-      Log::Warning("AssetBundle " + bundle.bundleName() + ": nodes nested deeper than " + std::to_string(kMaxNodeDepth) +
-                   " levels were left out");
+      Log::Warning("AssetBundle " + bundle.bundleName() + ": nodes nested deeper than " +
+                   std::to_string(kMaxNodeDepth) + " levels were left out");
   }
 
   GameObject* CreateNode(size_t index, Transform* parent) {
@@ -238,7 +238,8 @@ struct NodeBuild {
       auto* renderer = go->AddComponent<MeshRenderer>();
       std::vector<std::shared_ptr<Material>> slots;
       for (int mi : pm.materials)
-        slots.push_back(mi >= 0 && static_cast<size_t>(mi) < materials.size() ? materials[static_cast<size_t>(mi)] : defaultMaterial);
+        slots.push_back(mi >= 0 && static_cast<size_t>(mi) < materials.size() ? materials[static_cast<size_t>(mi)]
+                                                                              : defaultMaterial);
       renderer->SetSharedMaterials(std::move(slots));
     }
 
@@ -248,7 +249,9 @@ struct NodeBuild {
       if (li && li->IsNumber() && li->AsInt() >= 0 && static_cast<size_t>(li->AsInt()) < lights.size()) {
         const ParsedLight& src = lights[static_cast<size_t>(li->AsInt())];
         auto* light = go->AddComponent<Light>();
-        light->type = src.type == "directional" ? LightType::Directional : src.type == "spot" ? LightType::Spot : LightType::Point;
+        light->type = src.type == "directional" ? LightType::Directional
+                      : src.type == "spot"      ? LightType::Spot
+                                                : LightType::Point;
         light->color = ColorOf(src.color, Color::white());
         light->color.a = 1.0f;
         light->intensity = std::isfinite(src.intensity) ? static_cast<float>(src.intensity) : 1.0f;
@@ -279,14 +282,15 @@ struct NodeBuild {
       for (const auto& item : list->items) {
         const BundleValue* type = item.Member("type");
         if (!type || !type->IsString()) {
-          Log::Warning("AssetBundle " + bundle.bundleName() + ": a component on '" + go->name + "' has no type and was skipped");
+          Log::Warning("AssetBundle " + bundle.bundleName() + ": a component on '" + go->name +
+                       "' has no type and was skipped");
           continue;
         }
         const std::string& typeName = type->text;
         std::unique_ptr<Component> made = typeName == "Transform" ? nullptr : ComponentRegistry::Create(typeName);
         if (!made) {
-          Log::Warning("AssetBundle " + bundle.bundleName() + ": unknown component type '" + typeName + "' on '" + go->name +
-                       "' was skipped");
+          Log::Warning("AssetBundle " + bundle.bundleName() + ": unknown component type '" + typeName + "' on '" +
+                       go->name + "' was skipped");
           continue;
         }
         const BundleValue* enabled = item.Member("enabled");
@@ -333,19 +337,23 @@ std::shared_ptr<Material> MakeMaterial(const ParsedMaterial& src, size_t index,
     if (name == Shaders::kCarPaint || name == Shaders::kGlass || name == Shaders::kUnlit || name == Shaders::kStandard)
       shader = name;
     else
-      Log::Warning("Material '" + src.name + "' asks for the unknown shader '" + name + "'; the standard shader is used");
+      Log::Warning("Material '" + src.name + "' asks for the unknown shader '" + name +
+                   "'; the standard shader is used");
   }
   if (src.extensions.Member("KHR_materials_unlit")) shader = Shaders::kUnlit;
   auto m = std::make_shared<Material>(shader);
   m->name = src.name.empty() ? "Material" + std::to_string(index) : src.name;
   m->SetColor(MaterialProps::kColor, ColorOf(src.baseColorFactor, Color::white()));
   BindSlot(*m, MaterialProps::kMainTex, src.baseColorTexture, texture);
-  m->SetFloat(MaterialProps::kMetallic, std::isfinite(src.metallicFactor) ? static_cast<float>(src.metallicFactor) : 1.0f);
-  m->SetFloat(MaterialProps::kRoughness, std::isfinite(src.roughnessFactor) ? static_cast<float>(src.roughnessFactor) : 1.0f);
+  m->SetFloat(MaterialProps::kMetallic,
+              std::isfinite(src.metallicFactor) ? static_cast<float>(src.metallicFactor) : 1.0f);
+  m->SetFloat(MaterialProps::kRoughness,
+              std::isfinite(src.roughnessFactor) ? static_cast<float>(src.roughnessFactor) : 1.0f);
   BindSlot(*m, MaterialProps::kMetallicRoughnessMap, src.metallicRoughnessTexture, texture);
   if (texture(src.normalTexture.index).texture) {
     BindSlot(*m, MaterialProps::kNormalMap, src.normalTexture, texture);
-    m->SetFloat(MaterialProps::kNormalScale, std::isfinite(src.normalScale) ? static_cast<float>(src.normalScale) : 1.0f);
+    m->SetFloat(MaterialProps::kNormalScale,
+                std::isfinite(src.normalScale) ? static_cast<float>(src.normalScale) : 1.0f);
   }
   if (texture(src.occlusionTexture.index).texture) {
     BindSlot(*m, MaterialProps::kOcclusionMap, src.occlusionTexture, texture);
@@ -449,7 +457,8 @@ void AssetBundle::BuildFrom(const std::shared_ptr<ParsedBundle>& parsed) {
   };
 
   // Every material, also those no mesh uses (paint jobs refer to them).
-  for (size_t i = 0; i < parsed->materials.size(); ++i) materials_.push_back(MakeMaterial(parsed->materials[i], i, textureOf));
+  for (size_t i = 0; i < parsed->materials.size(); ++i)
+    materials_.push_back(MakeMaterial(parsed->materials[i], i, textureOf));
   defaultMaterial_ = std::make_shared<Material>(Shaders::kStandard);
   defaultMaterial_->name = "Default-Material";
 
@@ -469,7 +478,8 @@ void AssetBundle::BuildFrom(const std::shared_ptr<ParsedBundle>& parsed) {
   kind_ = parsed->kind;
   valid_ = true;
   if (kind_ == BundleKind::Object) {
-    const auto& roots = parsed->sceneRoots.empty() ? std::vector<int>{} : parsed->sceneRoots[static_cast<size_t>(parsed->defaultScene)];
+    const auto& roots =
+        parsed->sceneRoots.empty() ? std::vector<int>{} : parsed->sceneRoots[static_cast<size_t>(parsed->defaultScene)];
     if (roots.empty()) {
       Log::Warning("AssetBundle " + bundleName_ + ": the object bundle has no root node");
       return;
@@ -496,7 +506,8 @@ void AssetBundle::BuildFrom(const std::shared_ptr<ParsedBundle>& parsed) {
   for (size_t s = 0; s < parsed->sceneRoots.size(); ++s) {
     std::string path = parsed->sceneNames[s];
     if (path.empty()) path = parsed->sceneRoots.size() == 1 ? bundleName_ : bundleName_ + "_" + std::to_string(s);
-    while (std::find(scenePaths_.begin(), scenePaths_.end(), path) != scenePaths_.end()) path += "_" + std::to_string(s);
+    while (std::find(scenePaths_.begin(), scenePaths_.end(), path) != scenePaths_.end())
+      path += "_" + std::to_string(s);
     scenePaths_.push_back(path);
   }
 }
@@ -523,7 +534,8 @@ AssetBundle* AssetBundle::Finish(std::unique_ptr<AssetBundle> bundle) {
         bundle->path_ = path;
         bundle->bundleName_ = name;
         bundle->error_ = "another AssetBundle with the same files is already loaded";
-        Log::Error("The AssetBundle '" + path + "' can't be loaded because another AssetBundle with the same files is already loaded.");
+        Log::Error("The AssetBundle '" + path +
+                   "' can't be loaded because another AssetBundle with the same files is already loaded.");
         break;
       }
     }

@@ -30,7 +30,7 @@ enum class BundleKind { None = 0, Scene = 1, Object = 2 };
 
 // The outcome of loading every asset of a bundle.
 struct AssetBundleRequest {
-  Ref<GameObject> asset;                         // the template of an object bundle
+  Ref<GameObject> asset;                          // the template of an object bundle
   std::vector<std::shared_ptr<Asset>> allAssets;  // meshes, materials, textures
 };
 

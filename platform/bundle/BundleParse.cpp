@@ -2,8 +2,8 @@
 
 #include <draco/compression/decode.h>
 #include <meshoptimizer.h>
-#include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +45,8 @@ bool CheckContainer(const uint8_t* data, size_t size, std::string& error) {
   }
   const uint64_t total = ReadU32(data + 8);
   if (total > size || total < 20) {
-    error = "declared length " + std::to_string(total) + " does not match the file's " + std::to_string(size) + " bytes";
+    error =
+        "declared length " + std::to_string(total) + " does not match the file's " + std::to_string(size) + " bytes";
     return false;
   }
   const uint64_t jsonLength = ReadU32(data + 12);
@@ -308,7 +309,8 @@ bool OpenAccessor(const tinygltf::Model& m, int index, View& out, std::string& w
         why = name + " replaces element " + std::to_string(target) + " of " + std::to_string(count);
         return false;
       }
-      std::memcpy(dense->data() + static_cast<uint64_t>(target) * elem, val + valOffset + i * elem, static_cast<size_t>(elem));
+      std::memcpy(dense->data() + static_cast<uint64_t>(target) * elem, val + valOffset + i * elem,
+                  static_cast<size_t>(elem));
     }
   }
   out.owned = dense;
@@ -348,8 +350,7 @@ float Component(const View& v, size_t i, int c) {
       std::memcpy(&u, p + c * 4, 4);
       return static_cast<float>(u);
     }
-    default:
-      return 0.0f;
+    default: return 0.0f;
   }
 }
 
@@ -359,20 +360,15 @@ bool ReadIndices(const View& v, std::vector<uint32_t>& out) {
   for (size_t i = 0; i < v.count; ++i) {
     const uint8_t* p = v.base + i * v.stride;
     switch (v.componentType) {
-      case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
-        out[i] = p[0];
-        break;
+      case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: out[i] = p[0]; break;
       case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
         uint16_t s;
         std::memcpy(&s, p, 2);
         out[i] = s;
         break;
       }
-      case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
-        std::memcpy(&out[i], p, 4);
-        break;
-      default:
-        return false;
+      case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: std::memcpy(&out[i], p, 4); break;
+      default: return false;
     }
   }
   return true;
@@ -511,7 +507,8 @@ void ParseMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, size_t meshI
     const bool decodedPositions = decoded && decoded->attributes.count("POSITION");
     if (decodedPositions) pos = decoded->attributes.at("POSITION");
     if ((!decodedPositions && !OpenAccessor(m, Attribute(prim, "POSITION"), pos, why)) || pos.components != 3) {
-      warnings.push_back(where + ": no usable positions (" + (why.empty() ? "not three components" : why) + "), skipped");
+      warnings.push_back(where + ": no usable positions (" + (why.empty() ? "not three components" : why) +
+                         "), skipped");
       continue;
     }
     View nrm, uv, uv2, col, tan;
@@ -582,7 +579,8 @@ void ParseMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, size_t meshI
     }
     if (hasTangents) {
       for (size_t i = 0; i < tan.count; ++i)
-        out.tangents.push_back({Component(tan, i, 0), Component(tan, i, 1), -Component(tan, i, 2), -Component(tan, i, 3)});
+        out.tangents.push_back(
+            {Component(tan, i, 0), Component(tan, i, 1), -Component(tan, i, 2), -Component(tan, i, 3)});
     } else {
       allTangents = false;
       out.tangents.resize(out.positions.size());
@@ -595,8 +593,8 @@ void ParseMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, size_t meshI
       out.indices.push_back(base + idx[i + 1]);
     }
     out.subMeshes.push_back(sub);
-    out.materials.push_back(prim.material >= 0 && static_cast<size_t>(prim.material) < m.materials.size() ? prim.material
-                                                                                                            : -1);
+    out.materials.push_back(
+        prim.material >= 0 && static_cast<size_t>(prim.material) < m.materials.size() ? prim.material : -1);
   }
   if (!allTangents) out.tangents.clear();
 }
@@ -633,8 +631,7 @@ BundleValue ToValue(tinygltf::Value& v, int depth = 0) {
       out.members.reserve(v.Get<tinygltf::Value::Object>().size());
       for (auto& [key, item] : v.Get<tinygltf::Value::Object>()) out.members.push_back({key, ToValue(item, depth + 1)});
       break;
-    default:
-      break;
+    default: break;
   }
   return out;
 }
@@ -647,9 +644,9 @@ BundleValue ToValue(tinygltf::ExtensionMap& extensions) {
 }
 
 ParsedNode ToNode(tinygltf::Node& n) {
-  return {std::move(n.name),        std::move(n.matrix),   std::move(n.translation), std::move(n.rotation),
-          std::move(n.scale),       n.mesh,                std::move(n.children),    ToValue(n.extras),
-          ToValue(n.extensions)};
+  return {std::move(n.name),     std::move(n.matrix), std::move(n.translation),
+          std::move(n.rotation), std::move(n.scale),  n.mesh,
+          std::move(n.children), ToValue(n.extras),   ToValue(n.extensions)};
 }
 
 ParsedLight ToLight(const tinygltf::Light& l) {
@@ -694,14 +691,16 @@ ParsedMaterial ToMaterial(tinygltf::Material& m) {
   out.extensions = ToValue(m.extensions);
   const auto& pbr = m.pbrMetallicRoughness;
   out.baseColorFactor = pbr.baseColorFactor;
-  out.baseColorTexture = ToTextureRef(pbr.baseColorTexture.index, pbr.baseColorTexture.texCoord, pbr.baseColorTexture.extensions);
+  out.baseColorTexture =
+      ToTextureRef(pbr.baseColorTexture.index, pbr.baseColorTexture.texCoord, pbr.baseColorTexture.extensions);
   out.metallicFactor = pbr.metallicFactor;
   out.roughnessFactor = pbr.roughnessFactor;
   out.metallicRoughnessTexture = ToTextureRef(pbr.metallicRoughnessTexture.index, pbr.metallicRoughnessTexture.texCoord,
                                               pbr.metallicRoughnessTexture.extensions);
   out.normalTexture = ToTextureRef(m.normalTexture.index, m.normalTexture.texCoord, m.normalTexture.extensions);
   out.normalScale = m.normalTexture.scale;
-  out.occlusionTexture = ToTextureRef(m.occlusionTexture.index, m.occlusionTexture.texCoord, m.occlusionTexture.extensions);
+  out.occlusionTexture =
+      ToTextureRef(m.occlusionTexture.index, m.occlusionTexture.texCoord, m.occlusionTexture.extensions);
   out.occlusionStrength = m.occlusionTexture.strength;
   out.emissiveFactor = m.emissiveFactor;
   out.emissiveTexture = ToTextureRef(m.emissiveTexture.index, m.emissiveTexture.texCoord, m.emissiveTexture.extensions);
@@ -724,15 +723,21 @@ ParsedSampler ToSampler(const tinygltf::Sampler& s) {
   t.wrapV = WrapOf(s.wrapT);
   t.magNearest = s.magFilter == TINYGLTF_TEXTURE_FILTER_NEAREST;
   switch (s.minFilter) {
-    case TINYGLTF_TEXTURE_FILTER_NEAREST: t.minNearest = true; t.mip = TextureSampling::Mip::None; break;
+    case TINYGLTF_TEXTURE_FILTER_NEAREST:
+      t.minNearest = true;
+      t.mip = TextureSampling::Mip::None;
+      break;
     case TINYGLTF_TEXTURE_FILTER_LINEAR: t.mip = TextureSampling::Mip::None; break;
-    case TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_NEAREST: t.minNearest = true; t.mip = TextureSampling::Mip::Nearest; break;
+    case TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_NEAREST:
+      t.minNearest = true;
+      t.mip = TextureSampling::Mip::Nearest;
+      break;
     case TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_NEAREST: t.mip = TextureSampling::Mip::Nearest; break;
     case TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_LINEAR: t.minNearest = true; break;
     default: break;  // LINEAR_MIPMAP_LINEAR, or none given
   }
   out.wrapMode = t.wrapU;
-  out.filterMode = t.magNearest ? FilterMode::Point
+  out.filterMode = t.magNearest                                                  ? FilterMode::Point
                    : s.minFilter == TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR ? FilterMode::Trilinear
                                                                                  : FilterMode::Bilinear;
   out.mipmaps = s.minFilter == -1 || s.minFilter >= TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_NEAREST;
@@ -741,8 +746,8 @@ ParsedSampler ToSampler(const tinygltf::Sampler& s) {
 
 // Extensions this reader understands; a file may require these.
 constexpr const char* kSupportedExtensions[] = {
-    "EXT_meshopt_compression", "KHR_draco_mesh_compression", "KHR_lights_punctual",     "KHR_materials_clearcoat",  "KHR_materials_emissive_strength",
-    "KHR_materials_unlit",     "KHR_mesh_quantization",    "KHR_texture_transform",
+    "EXT_meshopt_compression",         "KHR_draco_mesh_compression", "KHR_lights_punctual",   "KHR_materials_clearcoat",
+    "KHR_materials_emissive_strength", "KHR_materials_unlit",        "KHR_mesh_quantization", "KHR_texture_transform",
 };
 
 bool Supported(const std::string& name) {
@@ -755,7 +760,8 @@ bool Supported(const std::string& name) {
 void NoteIgnored(const tinygltf::Model& m, std::vector<std::string>& warnings) {
   for (const auto& name : m.extensionsUsed)
     if (!Supported(name)) warnings.push_back("the extension '" + name + "' is not supported and is ignored");
-  if (!m.skins.empty()) warnings.push_back(std::to_string(m.skins.size()) + " skin(s) are not applied: meshes show their rest pose");
+  if (!m.skins.empty())
+    warnings.push_back(std::to_string(m.skins.size()) + " skin(s) are not applied: meshes show their rest pose");
   if (!m.animations.empty()) warnings.push_back(std::to_string(m.animations.size()) + " animation(s) are not played");
   size_t morphed = 0;
   for (const auto& mesh : m.meshes)
@@ -773,11 +779,14 @@ void DecodeMeshopt(tinygltf::Model& m, std::vector<std::string>& warnings) {
     if (it == view.extensions.end() || !it->second.IsObject()) continue;
     const tinygltf::Value& e = it->second;
     const std::string where = "buffer view " + std::to_string(vi) + ": ";
-    auto number = [&](const char* key) { return e.Has(key) && e.Get(key).IsNumber() ? e.Get(key).GetNumberAsDouble() : -1.0; };
+    auto number = [&](const char* key) {
+      return e.Has(key) && e.Get(key).IsNumber() ? e.Get(key).GetNumberAsDouble() : -1.0;
+    };
     const double buffer = number("buffer"), offset = std::max(0.0, number("byteOffset")), length = number("byteLength"),
                  stride = number("byteStride"), count = number("count");
     const std::string mode = e.Has("mode") && e.Get("mode").IsString() ? e.Get("mode").Get<std::string>() : "";
-    const std::string filter = e.Has("filter") && e.Get("filter").IsString() ? e.Get("filter").Get<std::string>() : "NONE";
+    const std::string filter =
+        e.Has("filter") && e.Get("filter").IsString() ? e.Get("filter").Get<std::string>() : "NONE";
     // The decoded view replaces the original: an empty one unless decoding succeeds.
     tinygltf::Buffer decoded;
     view.buffer = static_cast<int>(m.buffers.size());
@@ -802,19 +811,23 @@ void DecodeMeshopt(tinygltf::Model& m, std::vector<std::string>& warnings) {
       continue;
     }
     const unsigned char* bytes = src.data() + static_cast<size_t>(offset);
-    const size_t n = static_cast<size_t>(count), size = static_cast<size_t>(stride), compressed = static_cast<size_t>(length);
+    const size_t n = static_cast<size_t>(count), size = static_cast<size_t>(stride),
+                 compressed = static_cast<size_t>(length);
     decoded.data.resize(n * size);
     int rc = -1;
     bool unknownFilter = false;
     if (mode == "ATTRIBUTES") {
       if (size % 4 == 0) rc = meshopt_decodeVertexBuffer(decoded.data.data(), n, size, bytes, compressed);
-      if (rc == 0 && filter == "OCTAHEDRAL" && (size == 4 || size == 8)) meshopt_decodeFilterOct(decoded.data.data(), n, size);
+      if (rc == 0 && filter == "OCTAHEDRAL" && (size == 4 || size == 8))
+        meshopt_decodeFilterOct(decoded.data.data(), n, size);
       else if (rc == 0 && filter == "QUATERNION" && size == 8) meshopt_decodeFilterQuat(decoded.data.data(), n, size);
-      else if (rc == 0 && filter == "EXPONENTIAL" && size % 4 == 0) meshopt_decodeFilterExp(decoded.data.data(), n, size);
+      else if (rc == 0 && filter == "EXPONENTIAL" && size % 4 == 0)
+        meshopt_decodeFilterExp(decoded.data.data(), n, size);
       else if (rc == 0 && filter != "NONE") unknownFilter = true;
       view.byteStride = static_cast<int>(size);
     } else if ((mode == "TRIANGLES" || mode == "INDICES") && (size == 2 || size == 4)) {
-      if (mode == "TRIANGLES" && n % 3 == 0) rc = meshopt_decodeIndexBuffer(decoded.data.data(), n, size, bytes, compressed);
+      if (mode == "TRIANGLES" && n % 3 == 0)
+        rc = meshopt_decodeIndexBuffer(decoded.data.data(), n, size, bytes, compressed);
       if (mode == "INDICES") rc = meshopt_decodeIndexSequence(decoded.data.data(), n, size, bytes, compressed);
       view.byteStride = 0;
     }
@@ -925,12 +938,15 @@ std::shared_ptr<ParsedBundle> ParseBundle(const uint8_t* data, size_t size, cons
     out->sceneRoots.push_back(std::move(roots));
     out->sceneNames.emplace_back();
   }
-  out->defaultScene = m.defaultScene >= 0 && static_cast<size_t>(m.defaultScene) < out->sceneRoots.size() ? m.defaultScene : 0;
+  out->defaultScene =
+      m.defaultScene >= 0 && static_cast<size_t>(m.defaultScene) < out->sceneRoots.size() ? m.defaultScene : 0;
   if (!described) {
-    const bool single = !out->sceneRoots.empty() && out->sceneRoots[static_cast<size_t>(out->defaultScene)].size() == 1 &&
+    const bool single = !out->sceneRoots.empty() &&
+                        out->sceneRoots[static_cast<size_t>(out->defaultScene)].size() == 1 &&
                         out->sceneRoots.size() == 1;
     out->kind = single ? BundleKind::Object : BundleKind::Scene;
-    out->warnings.push_back(std::string("no bundle description; read as ") + (single ? "an object" : "a scene") + " bundle");
+    out->warnings.push_back(std::string("no bundle description; read as ") + (single ? "an object" : "a scene") +
+                            " bundle");
   }
 
   // Images.

@@ -26,7 +26,7 @@ struct BundleValue {
   bool boolean = false;
   double number = 0;
   std::string text;
-  std::vector<BundleValue> items;                           // arrays
+  std::vector<BundleValue> items;     // arrays
   std::vector<BundleMember> members;  // objects, in key order
 
   bool IsBool() const { return kind == Kind::Bool; }
@@ -119,8 +119,8 @@ struct ParsedMesh {
   std::vector<Vector3> normals;
   std::vector<Vector2> uvs;
   std::vector<Vector4> tangents;
-  std::vector<Vector2> uv2s;   // empty when no primitive has a second set
-  std::vector<Color> colors;   // empty when no primitive has vertex colours
+  std::vector<Vector2> uv2s;  // empty when no primitive has a second set
+  std::vector<Color> colors;  // empty when no primitive has vertex colours
   std::vector<uint32_t> indices;
   std::vector<SubMesh> subMeshes;
   std::vector<int> materials;  // glTF material per sub-mesh (-1: none)

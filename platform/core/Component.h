@@ -80,7 +80,7 @@ class Component : public Object {
   GameObject* gameObject_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;
-  bool live_ = false;        // OnEnable ran and OnDisable has not
+  bool live_ = false;  // OnEnable ran and OnDisable has not
   bool started_ = false;
   bool destroying_ = false;
   bool startQueued_ = false;
@@ -102,17 +102,17 @@ constexpr uint32_t StepsOf() {
 }  // namespace engine
 
 // Put inside every concrete component class: gives it its type name, copying and step detection.
-#define ENGINE_COMPONENT(T)                                                                  \
- public:                                                                                     \
-  [[maybe_unused]] static constexpr const char* kTypeName = #T;                              \
-  std::string TypeName() const override { return #T; }                                      \
-  std::unique_ptr<::engine::Component> CreateSame() const override {                        \
-    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {           \
-      return std::make_unique<T>();                                                          \
-    } else {                                                                                 \
-      return nullptr;                                                                        \
-    }                                                                                        \
-  }                                                                                          \
-  uint32_t StepMask() const override { return ::engine::detail::StepsOf<T>(); }             \
-                                                                                             \
+#define ENGINE_COMPONENT(T)                                                       \
+ public:                                                                          \
+  [[maybe_unused]] static constexpr const char* kTypeName = #T;                   \
+  std::string TypeName() const override { return #T; }                            \
+  std::unique_ptr<::engine::Component> CreateSame() const override {              \
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) { \
+      return std::make_unique<T>();                                               \
+    } else {                                                                      \
+      return nullptr;                                                             \
+    }                                                                             \
+  }                                                                               \
+  uint32_t StepMask() const override { return ::engine::detail::StepsOf<T>(); }   \
+                                                                                  \
  public:

@@ -34,7 +34,8 @@ std::string FieldValue::Dump() const {
     }
     case Kind::Record: {
       std::string out = "{";
-      for (size_t i = 0; i < record.size(); ++i) out += (i ? ", " : "") + record[i].first + ": " + record[i].second.Dump();
+      for (size_t i = 0; i < record.size(); ++i)
+        out += (i ? ", " : "") + record[i].first + ": " + record[i].second.Dump();
       return out + "}";
     }
     case Kind::ObjectRef: {

@@ -47,18 +47,51 @@ struct FieldValue {
 };
 
 struct FieldEntry {
-  std::string first;   // member name
-  FieldValue second;   // its value
+  std::string first;  // member name
+  FieldValue second;  // its value
   FieldEntry(std::string name, FieldValue value) : first(std::move(name)), second(std::move(value)) {}
 };
 
-inline FieldValue FieldValue::Bool(bool b) { FieldValue v; v.kind = Kind::Bool; v.boolean = b; return v; }
-inline FieldValue FieldValue::Number(double d) { FieldValue v; v.kind = Kind::Number; v.number = d; return v; }
-inline FieldValue FieldValue::String(std::string s) { FieldValue v; v.kind = Kind::String; v.text = std::move(s); return v; }
-inline FieldValue FieldValue::List() { FieldValue v; v.kind = Kind::List; return v; }
-inline FieldValue FieldValue::Record() { FieldValue v; v.kind = Kind::Record; return v; }
-inline FieldValue FieldValue::ObjectRef(Object* o) { FieldValue v; v.kind = Kind::ObjectRef; v.object.Reset(o); return v; }
-inline FieldValue FieldValue::AssetRef(std::shared_ptr<Asset> a) { FieldValue v; v.kind = Kind::AssetRef; v.asset = std::move(a); return v; }
+inline FieldValue FieldValue::Bool(bool b) {
+  FieldValue v;
+  v.kind = Kind::Bool;
+  v.boolean = b;
+  return v;
+}
+inline FieldValue FieldValue::Number(double d) {
+  FieldValue v;
+  v.kind = Kind::Number;
+  v.number = d;
+  return v;
+}
+inline FieldValue FieldValue::String(std::string s) {
+  FieldValue v;
+  v.kind = Kind::String;
+  v.text = std::move(s);
+  return v;
+}
+inline FieldValue FieldValue::List() {
+  FieldValue v;
+  v.kind = Kind::List;
+  return v;
+}
+inline FieldValue FieldValue::Record() {
+  FieldValue v;
+  v.kind = Kind::Record;
+  return v;
+}
+inline FieldValue FieldValue::ObjectRef(Object* o) {
+  FieldValue v;
+  v.kind = Kind::ObjectRef;
+  v.object.Reset(o);
+  return v;
+}
+inline FieldValue FieldValue::AssetRef(std::shared_ptr<Asset> a) {
+  FieldValue v;
+  v.kind = Kind::AssetRef;
+  v.asset = std::move(a);
+  return v;
+}
 
 // Maps objects of a copied tree to their copies while loading; references outside the tree are kept.
 using ObjectRemap = std::map<const Object*, Object*>;

@@ -300,7 +300,8 @@ GameObject* CloneTree(const GameObject* src, Transform* parent, ObjectRemap& rem
     if (c.get() == src->transform() || !c->IsAlive()) continue;
     std::unique_ptr<Component> made = c->CreateSame();
     if (!made) {
-      Log::Warning("Instantiate: component " + c->TypeName() + " on " + src->name + " cannot be copied and was skipped");
+      Log::Warning("Instantiate: component " + c->TypeName() + " on " + src->name +
+                   " cannot be copied and was skipped");
       continue;
     }
     made->SetEnabled(c->enabled());

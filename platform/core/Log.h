@@ -19,11 +19,17 @@ void Error(std::string_view text);
 void Write(LogLevel level, std::string_view text);
 
 template <typename... Args>
-void Infof(fmt::format_string<Args...> f, Args&&... args) { Info(fmt::format(f, std::forward<Args>(args)...)); }
+void Infof(fmt::format_string<Args...> f, Args&&... args) {
+  Info(fmt::format(f, std::forward<Args>(args)...));
+}
 template <typename... Args>
-void Warningf(fmt::format_string<Args...> f, Args&&... args) { Warning(fmt::format(f, std::forward<Args>(args)...)); }
+void Warningf(fmt::format_string<Args...> f, Args&&... args) {
+  Warning(fmt::format(f, std::forward<Args>(args)...));
+}
 template <typename... Args>
-void Errorf(fmt::format_string<Args...> f, Args&&... args) { Error(fmt::format(f, std::forward<Args>(args)...)); }
+void Errorf(fmt::format_string<Args...> f, Args&&... args) {
+  Error(fmt::format(f, std::forward<Args>(args)...));
+}
 
 // Console output on or off (tests keep it off unless VELLMORA_LOG_CONSOLE is set).
 void SetConsole(bool on);

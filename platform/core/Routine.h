@@ -28,10 +28,10 @@ struct RoutineState {
   std::coroutine_handle<> innermost;  // the coroutine to resume (a child while one runs)
   Component* host = nullptr;
   WaitKind wait = WaitKind::None;
-  int64_t waitFrame = 0;              // frame in which the wait began
-  double until = 0;                   // time to wait for (scaled or real)
+  int64_t waitFrame = 0;  // frame in which the wait began
+  double until = 0;       // time to wait for (scaled or real)
   std::function<bool()> predicate;
-  std::shared_ptr<bool> flag;         // set when an awaited result completes
+  std::shared_ptr<bool> flag;  // set when an awaited result completes
   bool done = false;
   bool stopRequested = false;
   bool running = false;
@@ -115,9 +115,7 @@ namespace detail {
 template <typename Self>
 struct WaitAwaiter {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const {
-    static_cast<const Self*>(this)->Begin(h.promise().state);
-  }
+  void await_suspend(Routine::Handle h) const { static_cast<const Self*>(this)->Begin(h.promise().state); }
   void await_resume() const noexcept {}
 };
 }  // namespace detail

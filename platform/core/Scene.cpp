@@ -91,7 +91,9 @@ std::vector<GameObject*> Scene::GetRootGameObjects() const {
   return out;
 }
 
-void SceneManager::RegisterBuilder(const std::string& name, Builder builder) { S().builders[name] = std::move(builder); }
+void SceneManager::RegisterBuilder(const std::string& name, Builder builder) {
+  S().builders[name] = std::move(builder);
+}
 void SceneManager::UnregisterBuilder(const std::string& name) { S().builders.erase(name); }
 bool SceneManager::HasBuilder(const std::string& name) { return S().builders.count(name) > 0; }
 

@@ -233,9 +233,7 @@ Vector3 Transform::TransformPoint(const Vector3& p) const {
   return v;
 }
 
-Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
-  return worldToLocalMatrix().MultiplyPoint3x4(p);
-}
+Vector3 Transform::InverseTransformPoint(const Vector3& p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
 
 Vector3 Transform::TransformVector(const Vector3& v) const { return localToWorldMatrix().MultiplyVector(v); }
 

@@ -8,15 +8,15 @@
 namespace engine {
 
 struct Finger {
-  int index = 0;             // the touch's finger id; -1 for the finger simulated by the mouse
+  int index = 0;  // the touch's finger id; -1 for the finger simulated by the mouse
   Vector2 screenPosition;
   Vector2 lastScreenPosition;   // position in the previous frame (the same as now when it just went down)
   Vector2 startScreenPosition;  // where it went down
-  bool set = false;          // pressed at the end of this frame
-  bool lastSet = false;      // pressed at the end of the previous frame
-  bool down = false;         // went down this frame
-  bool up = false;           // went up this frame
-  float age = 0;             // seconds since it went down (unscaled)
+  bool set = false;             // pressed at the end of this frame
+  bool lastSet = false;         // pressed at the end of the previous frame
+  bool down = false;            // went down this frame
+  bool up = false;              // went up this frame
+  float age = 0;                // seconds since it went down (unscaled)
 
   Vector2 screenDelta() const { return screenPosition - lastScreenPosition; }
 };

@@ -119,9 +119,7 @@ void Install() {
   if (s.installed) return;
   s.installed = true;
   Player::AddHook(FramePhase::Input, [] { Input::Advance(); });
-  Player::AddResetHook([] {
-    Input::Reset();
-  });
+  Player::AddResetHook([] { Input::Reset(); });
 }
 
 struct Installer {
@@ -140,9 +138,7 @@ void Input::FeedTouchDown(int id, Vector2 p) { S().queue.push_back({EvKind::Touc
 void Input::FeedTouchMove(int id, Vector2 p) { S().queue.push_back({EvKind::TouchMove, id, true, p, {}}); }
 void Input::FeedTouchUp(int id, Vector2 p) { S().queue.push_back({EvKind::TouchUp, id, false, p, {}}); }
 void Input::FeedTouchCancel(int id) { S().queue.push_back({EvKind::TouchCancel, id, false, {}, {}}); }
-void Input::FeedKey(KeyCode key, bool down) {
-  S().queue.push_back({EvKind::Key, static_cast<int>(key), down, {}, {}});
-}
+void Input::FeedKey(KeyCode key, bool down) { S().queue.push_back({EvKind::Key, static_cast<int>(key), down, {}, {}}); }
 void Input::FeedText(const std::string& utf8) { S().queue.push_back({EvKind::Text, 0, false, {}, utf8}); }
 
 void Input::Advance() {
@@ -196,9 +192,7 @@ void Input::Advance() {
         }
         break;
       }
-      case EvKind::Wheel:
-        s.wheel += e.v;
-        break;
+      case EvKind::Wheel: s.wheel += e.v; break;
       case EvKind::TouchDown: {
         if (Touch* t = FindTouch(e.id)) {
           // A finger id reused in the frame it ended: treat as a fresh press.
@@ -241,9 +235,7 @@ void Input::Advance() {
           s.keysUp.insert(e.id);
         }
         break;
-      case EvKind::Text:
-        s.text += e.text;
-        break;
+      case EvKind::Text: s.text += e.text; break;
     }
   }
   for (auto& t : s.touches) {
@@ -268,12 +260,8 @@ Vector2 Input::mousePositionDelta() { return S().mouse - S().mouseLast; }
 Vector2 Input::mouseScrollDelta() { return S().wheel; }
 bool Input::mousePresent() { return S().mousePresent; }
 bool Input::GetMouseButton(int b) { return b >= 0 && b < kButtons && S().buttons[static_cast<size_t>(b)].held; }
-bool Input::GetMouseButtonDown(int b) {
-  return b >= 0 && b < kButtons && S().buttons[static_cast<size_t>(b)].wentDown;
-}
-bool Input::GetMouseButtonUp(int b) {
-  return b >= 0 && b < kButtons && S().buttons[static_cast<size_t>(b)].wentUp;
-}
+bool Input::GetMouseButtonDown(int b) { return b >= 0 && b < kButtons && S().buttons[static_cast<size_t>(b)].wentDown; }
+bool Input::GetMouseButtonUp(int b) { return b >= 0 && b < kButtons && S().buttons[static_cast<size_t>(b)].wentUp; }
 
 int Input::touchCount() { return static_cast<int>(S().touches.size()); }
 const Touch& Input::GetTouch(int index) {

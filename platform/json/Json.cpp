@@ -243,8 +243,8 @@ Value::Range<Value::MemberIterator> Value::Members() const {
 
 namespace {
 std::string_view WithoutBom(std::string_view text) {
-  if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
-      static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
+  if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
+      static_cast<unsigned char>(text[2]) == 0xBF) {
     text.remove_prefix(3);
   }
   return text;
@@ -464,8 +464,7 @@ const MemberEntry* MemberTable::Find(std::string_view key, bool ignoreCase) cons
     for (size_t at = Slot(tag, shift_); slots_[at]; at = (at + 1) & mask) {
       const MemberEntry& e = entries_[slots_[at] - 1];
       // Equal tags mean equal lengths and equal first seven bytes.
-      if (e.tag == tag && (key.size() <= 7 || SameKey(e.key, key)))
-        return &e;
+      if (e.tag == tag && (key.size() <= 7 || SameKey(e.key, key))) return &e;
     }
   }
   if (ignoreCase) {

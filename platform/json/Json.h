@@ -13,13 +13,13 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
-#include <exception>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -194,10 +194,14 @@ template <typename T>
 class Members;
 
 template <typename T>
-concept Described = requires(Members<T>& m) { Record<T>::Describe(m); };
+concept Described = requires(Members<T>& m) {
+  Record<T>::Describe(m);
+};
 // A record known by name (abstract bases have a name and no members).
 template <typename T>
-concept Named = requires { Record<T>::type; };
+concept Named = requires {
+  Record<T>::type;
+};
 
 template <typename T>
 bool Read(Reader& r, Value v, T& out);
@@ -222,7 +226,7 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
 // The element of a typed collection as it appears inside a "$type" value.
 struct ElementName {
-  std::string_view name;  // "Client.Models.Data.Photo" or "System.String"
+  std::string_view name;   // "Client.Models.Data.Photo" or "System.String"
   bool primitive = false;  // lives in the runtime library, not in the records' module
 };
 // Checks a "$type" value against the record expected at this place.
@@ -303,7 +307,8 @@ inline uint64_t KeyTag(std::string_view key) {
   if (key.size() >= 8) {
     std::memcpy(&head, key.data(), 8);  // one load; the eighth byte is masked off below
   } else {
-    for (size_t i = 0; i < key.size(); ++i) head |= static_cast<uint64_t>(static_cast<unsigned char>(key[i])) << (8 * i);
+    for (size_t i = 0; i < key.size(); ++i)
+      head |= static_cast<uint64_t>(static_cast<unsigned char>(key[i])) << (8 * i);
   }
   if constexpr (std::endian::native == std::endian::big) head = __builtin_bswap64(head);
   return (head & 0x00ffffffffffffffull) | (static_cast<uint64_t>(key.size() & 0xff) << 56);
@@ -323,7 +328,7 @@ struct MemberEntry {
   bool (*read)(Reader&, Value, void* record, const MemberEntry&) = nullptr;
   Plain plain = Plain::Other;
   void* (*at)(void* record, const MemberEntry&) = nullptr;  // the member's address, for plain members
-  alignas(8) unsigned char member[16] = {};  // the member pointer, or the address of a custom reader
+  alignas(8) unsigned char member[16] = {};                 // the member pointer, or the address of a custom reader
 };
 // The members of one record type, with a small open-addressing index over their tags.
 class MemberTable {
@@ -495,8 +500,7 @@ bool ReadPolymorphic(Reader& r, Value v, std::shared_ptr<Base>& out) {
   if (!TypeMember(v, type)) return r.Fail("missing \"$type\"");
   if (type.kind() != Value::Kind::String) return r.In("$type") || r.Fail("expected a type name");
   std::string_view name = RecordTypeName(r, type.AsString());
-  TypeRegistry::PolyRead read =
-      name.empty() ? nullptr : r.types()->FindDerived(std::type_index(typeid(Base)), name);
+  TypeRegistry::PolyRead read = name.empty() ? nullptr : r.types()->FindDerived(std::type_index(typeid(Base)), name);
   if (!read) {
     return r.Fail("type \"" + std::string(type.AsString()) + "\" is not accepted here");
   }
@@ -534,8 +538,7 @@ bool ReadInteger(Reader& r, Value v, I& out) {
       out = static_cast<I>(d);
       return true;
     }
-    default:
-      return r.Fail("expected a number");
+    default: return r.Fail("expected a number");
   }
 }
 
@@ -601,8 +604,8 @@ bool Read(Reader& r, Value v, T& out) {
         // Each part keeps its texts in a buffer of its own; the first part writes to the reader's.
         std::vector<TextBuffer> texts(r.texts() ? parts : 0);
         for (size_t p = 1; p < texts.size(); ++p) readers[p].SetTexts(&texts[p]);
-        const detail::PartFault fault = detail::ReadShared(
-            n, parts, [&](size_t p, size_t i) { return Read(readers[p], items[i], out[base + i]); });
+        const detail::PartFault fault =
+            detail::ReadShared(n, parts, [&](size_t p, size_t i) { return Read(readers[p], items[i], out[base + i]); });
         for (size_t p = 1; p < texts.size(); ++p) r.texts()->Adopt(std::move(texts[p]));
         // The first failing record in list order is the one reported, as when read in one go.
         if (fault.index < n) {

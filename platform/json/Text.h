@@ -58,7 +58,7 @@ class TextBuffer {
   char* blockStart_ = nullptr;
   char* at_ = nullptr;
   char* end_ = nullptr;
-  size_t bytes_ = 0;      // bytes in the blocks before the current one
+  size_t bytes_ = 0;  // bytes in the blocks before the current one
   size_t nextSize_ = 4096;
 };
 

@@ -111,9 +111,7 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   std::string ResponseHeader(std::string_view name) const;
   // The body received (empty for a request with a sink).
   const std::vector<uint8_t>& Body() const { return body_; }
-  std::string_view BodyText() const {
-    return {reinterpret_cast<const char*>(body_.data()), body_.size()};
-  }
+  std::string_view BodyText() const { return {reinterpret_cast<const char*>(body_.data()), body_.size()}; }
   // True when the exchange ran over a connection kept from an earlier one.
   bool ReusedConnection() const { return reusedConnection_; }
 
@@ -140,8 +138,8 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   // Main thread: hand over the sink pieces collected so far.
   void DeliverPending();
   void AnnounceOnMain(long status, HttpHeaders headers, int64_t contentLength);
-  void FinishOnMain(long status, HttpHeaders headers, std::vector<uint8_t> body, bool transportError,
-                    std::string error, bool reused);
+  void FinishOnMain(long status, HttpHeaders headers, std::vector<uint8_t> body, bool transportError, std::string error,
+                    bool reused);
 
   HttpMethod method_;
   std::string url_;

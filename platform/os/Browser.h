@@ -8,8 +8,8 @@
 namespace engine::os {
 
 enum class UrlOpening {
-  LogOnly,         // log the address (headless runs, tests); the default
-  SystemBrowser,   // start the desktop's opener
+  LogOnly,        // log the address (headless runs, tests); the default
+  SystemBrowser,  // start the desktop's opener
 };
 void SetUrlOpening(UrlOpening mode);
 

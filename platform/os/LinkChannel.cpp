@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -167,7 +167,9 @@ bool RegisterScheme(const std::string& executable) {
            "Type=Application\n"
            "Name=Vellmora\n"
            "Comment=Virtual car showrooms\n"
-           "Exec=\"" << executable << "\" %u\n"
+           "Exec=\""
+        << executable
+        << "\" %u\n"
            "Terminal=false\n"
            "NoDisplay=true\n"
            "MimeType=x-scheme-handler/vellmoraapp;\n";

@@ -37,7 +37,8 @@ std::string FromUserDirs(const std::filesystem::path& file, const std::string& h
     value = v;  // the last setting wins
   }
   while (value.size() > 1 && value.back() == '/') value.pop_back();
-  if (!home.empty() && std::filesystem::path(value).lexically_normal() == std::filesystem::path(home).lexically_normal())
+  if (!home.empty() &&
+      std::filesystem::path(value).lexically_normal() == std::filesystem::path(home).lexically_normal())
     return {};
   return value;
 }

@@ -60,8 +60,8 @@ std::string SystemLanguage() {
     std::string_view code;
     const char* name;
   } kLanguages[] = {
-      {"cs", "Czech"},   {"sk", "Slovak"},     {"en", "English"}, {"de", "German"},  {"pl", "Polish"},
-      {"fr", "French"},  {"es", "Spanish"},    {"it", "Italian"}, {"hu", "Hungarian"}, {"nl", "Dutch"},
+      {"cs", "Czech"},      {"sk", "Slovak"},  {"en", "English"},   {"de", "German"},    {"pl", "Polish"},
+      {"fr", "French"},     {"es", "Spanish"}, {"it", "Italian"},   {"hu", "Hungarian"}, {"nl", "Dutch"},
       {"pt", "Portuguese"}, {"ru", "Russian"}, {"uk", "Ukrainian"},
   };
   for (const auto& l : kLanguages)

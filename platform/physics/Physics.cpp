@@ -12,7 +12,6 @@ namespace engine {
 
 namespace {
 
-
 std::array<std::string, 32>& LayerNames() {
   static std::array<std::string, 32> names = [] {
     std::array<std::string, 32> n;

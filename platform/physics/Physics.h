@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Registered.h"
 #include "platform/core/Component.h"
+#include "platform/core/Registered.h"
 #include "platform/math/Math.h"
 #include "platform/render/Mesh.h"
 

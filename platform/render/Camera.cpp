@@ -110,7 +110,8 @@ Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
   Quaternion rot = t ? t->rotation() : Quaternion::identity();
   Vector3 local = rot.inverse() * (world - pos);
   if (orthographic) {
-    return {(local.x / (orthographicSize * aspect()) + 1.0f) * 0.5f, (local.y / orthographicSize + 1.0f) * 0.5f, local.z};
+    return {(local.x / (orthographicSize * aspect()) + 1.0f) * 0.5f, (local.y / orthographicSize + 1.0f) * 0.5f,
+            local.z};
   }
   float tanHalf = std::tan(fieldOfView * Mathf::Deg2Rad * 0.5f);
   float z = local.z;
@@ -139,21 +140,24 @@ Vector3 Camera::ScreenToViewportPoint(Vector3 screen) const {
   int fullW = targetTexture ? targetTexture->width() : Screen::width;
   int fullH = targetTexture ? targetTexture->height() : Screen::height;
   float x0 = rect.x * static_cast<float>(fullW), y0 = rect.y * static_cast<float>(fullH);
-  return {(screen.x - x0) / static_cast<float>(pixelWidth()), (screen.y - y0) / static_cast<float>(pixelHeight()), screen.z};
+  return {(screen.x - x0) / static_cast<float>(pixelWidth()), (screen.y - y0) / static_cast<float>(pixelHeight()),
+          screen.z};
 }
 
 Vector3 Camera::ViewportToScreenPoint(Vector3 viewport) const {
   int fullW = targetTexture ? targetTexture->width() : Screen::width;
   int fullH = targetTexture ? targetTexture->height() : Screen::height;
   float x0 = rect.x * static_cast<float>(fullW), y0 = rect.y * static_cast<float>(fullH);
-  return {x0 + viewport.x * static_cast<float>(pixelWidth()), y0 + viewport.y * static_cast<float>(pixelHeight()), viewport.z};
+  return {x0 + viewport.x * static_cast<float>(pixelWidth()), y0 + viewport.y * static_cast<float>(pixelHeight()),
+          viewport.z};
 }
 
 void Camera::VisitFields(Fields& f) {
   Vector4 r{rect.x, rect.y, rect.width, rect.height};
-  f("fieldOfView", fieldOfView)("nearClipPlane", nearClipPlane)("farClipPlane", farClipPlane)("orthographic", orthographic)(
-      "orthographicSize", orthographicSize)("clearFlags", clearFlags)("backgroundColor", backgroundColor)("depth", depth)(
-      "cullingMask", cullingMask)("rect", r)("allowMSAA", allowMSAA)("allowHDR", allowHDR)("targetTexture", targetTexture);
+  f("fieldOfView", fieldOfView)("nearClipPlane", nearClipPlane)("farClipPlane", farClipPlane)(
+      "orthographic", orthographic)("orthographicSize", orthographicSize)("clearFlags", clearFlags)(
+      "backgroundColor", backgroundColor)("depth", depth)("cullingMask", cullingMask)("rect", r)(
+      "allowMSAA", allowMSAA)("allowHDR", allowHDR)("targetTexture", targetTexture);
   if (!f.saving()) rect = Rect(r.x, r.y, r.z, r.w);
 }
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core/Registered.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
+#include "platform/core/Registered.h"
 #include "platform/math/Math.h"
 #include "platform/render/Texture.h"
 
@@ -29,9 +29,9 @@ class Camera : public Component, public Registered<Camera, RegistryOrder::Creati
   float orthographicSize = 5.0f;  // half the view height in world units
   CameraClearFlags clearFlags = CameraClearFlags::Skybox;
   Color backgroundColor{0.19f, 0.30f, 0.47f, 0.0f};
-  float depth = 0.0f;           // cameras draw in increasing depth
-  int cullingMask = -1;         // layers drawn
-  Rect rect{0, 0, 1, 1};        // normalised viewport on the target
+  float depth = 0.0f;     // cameras draw in increasing depth
+  int cullingMask = -1;   // layers drawn
+  Rect rect{0, 0, 1, 1};  // normalised viewport on the target
   bool allowMSAA = true;
   bool allowHDR = false;
   std::shared_ptr<RenderTexture> targetTexture;

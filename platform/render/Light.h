@@ -2,8 +2,8 @@
 // Lights: directional, point and spot, with colour, intensity, range, cone and shadows.
 #include <vector>
 
-#include "platform/core/Registered.h"
 #include "platform/core/Component.h"
+#include "platform/core/Registered.h"
 #include "platform/math/Math.h"
 
 namespace engine {
@@ -19,9 +19,9 @@ class Light : public Component, public Registered<Light, RegistryOrder::Creation
 
   LightType type = LightType::Point;
   Color color = Color::white();
-  float intensity = 1.0f;      // candela for point and spot lights, lux for directional ones
-  float range = 10.0f;         // metres (point and spot); 0: no limit
-  float spotAngle = 30.0f;     // full outer cone angle, degrees
+  float intensity = 1.0f;   // candela for point and spot lights, lux for directional ones
+  float range = 10.0f;      // metres (point and spot); 0: no limit
+  float spotAngle = 30.0f;  // full outer cone angle, degrees
   float innerSpotAngle = 21.8f;
   LightShadows shadows = LightShadows::None;
   int cullingMask = -1;

@@ -1,11 +1,9 @@
-#include "platform/core/SceneEpoch.h"
 #include "platform/render/Material.h"
+#include "platform/core/SceneEpoch.h"
 
 namespace engine {
 
-Material::Material(std::string shaderName) : shader_(std::move(shaderName)) {
-  name = "Material";
-}
+Material::Material(std::string shaderName) : shader_(std::move(shaderName)) { name = "Material"; }
 
 void Material::SetShader(std::string shaderName) {
   shader_ = std::move(shaderName);
@@ -33,7 +31,9 @@ MaterialProperty& Material::Slot(std::string_view n, MaterialProperty::Type type
   return p;
 }
 
-void Material::SetColor(std::string_view n, const Color& c) { Slot(n, MaterialProperty::Type::Color).value = {c.r, c.g, c.b, c.a}; }
+void Material::SetColor(std::string_view n, const Color& c) {
+  Slot(n, MaterialProperty::Type::Color).value = {c.r, c.g, c.b, c.a};
+}
 
 Color Material::GetColor(std::string_view n) const {
   const MaterialProperty* p = Find(n);

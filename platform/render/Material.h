@@ -23,9 +23,9 @@ inline constexpr const char* kUnlit = "unlit";        // colour times _MainTex, 
 
 // Property names shared by the content reader, the application and the renderer.
 namespace MaterialProps {
-inline constexpr const char* kColor = "_Color";                    // base colour (linear RGBA)
-inline constexpr const char* kMainTex = "_MainTex";                // base colour texture
-inline constexpr const char* kOverlayColor = "_OverlayColor";      // satin overlay tint
+inline constexpr const char* kColor = "_Color";                // base colour (linear RGBA)
+inline constexpr const char* kMainTex = "_MainTex";            // base colour texture
+inline constexpr const char* kOverlayColor = "_OverlayColor";  // satin overlay tint
 inline constexpr const char* kMetallic = "_Metallic";
 inline constexpr const char* kRoughness = "_Roughness";
 inline constexpr const char* kMetallicRoughnessMap = "_MetallicGlossMap";
@@ -33,13 +33,13 @@ inline constexpr const char* kNormalMap = "_BumpMap";
 inline constexpr const char* kNormalScale = "_BumpScale";
 inline constexpr const char* kOcclusionMap = "_OcclusionMap";
 inline constexpr const char* kOcclusionStrength = "_OcclusionStrength";
-inline constexpr const char* kEmissionColor = "_EmissionColor";    // linear RGB, a unused
+inline constexpr const char* kEmissionColor = "_EmissionColor";  // linear RGB, a unused
 inline constexpr const char* kEmissionMap = "_EmissionMap";
 inline constexpr const char* kClearCoat = "_ClearCoat";
 inline constexpr const char* kClearCoatRoughness = "_ClearCoatRoughness";
-inline constexpr const char* kCutoff = "_Cutoff";                  // alpha-mask threshold
-inline constexpr const char* kZWrite = "_ZWrite";                  // int: 1 writes depth
-inline constexpr const char* kCull = "_Cull";                      // int: 0 off (double sided), 2 back
+inline constexpr const char* kCutoff = "_Cutoff";  // alpha-mask threshold
+inline constexpr const char* kZWrite = "_ZWrite";  // int: 1 writes depth
+inline constexpr const char* kCull = "_Cull";      // int: 0 off (double sided), 2 back
 inline constexpr const char* kScreenW = "_ScreenW";
 inline constexpr const char* kScreenH = "_ScreenH";
 }  // namespace MaterialProps

@@ -1,5 +1,5 @@
-#include "platform/core/SceneEpoch.h"
 #include "platform/render/Mesh.h"
+#include "platform/core/SceneEpoch.h"
 
 #include <algorithm>
 

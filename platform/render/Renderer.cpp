@@ -1,5 +1,5 @@
-#include "platform/core/SceneEpoch.h"
 #include "platform/render/Renderer.h"
+#include "platform/core/SceneEpoch.h"
 
 #include <cmath>
 
@@ -33,8 +33,7 @@ void MeshFilter::VisitFields(Fields& f) {
   }
 }
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 MeshRenderer::MeshRenderer() { Enroll(this); }
 MeshRenderer::~MeshRenderer() = default;

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core/SceneEpoch.h"
-#include "platform/core/Registered.h"
 #include "platform/core/Component.h"
+#include "platform/core/Registered.h"
+#include "platform/core/SceneEpoch.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 

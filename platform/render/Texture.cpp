@@ -1,5 +1,5 @@
-#include "platform/core/SceneEpoch.h"
 #include "platform/render/Texture.h"
+#include "platform/core/SceneEpoch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -67,7 +67,8 @@ void Texture2D::SetPixelData(int w, int h, std::vector<uint8_t> rgba) {
 }
 
 void Texture2D::Resize(int w, int h) {
-  SetPixelData(w, h, std::vector<uint8_t>(static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0)) * 4, 0));
+  SetPixelData(w, h,
+               std::vector<uint8_t>(static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0)) * 4, 0));
 }
 
 Color32 Texture2D::GetPixel32(int x, int y) const {

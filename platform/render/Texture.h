@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/SceneEpoch.h"
 #include "platform/core/Object.h"
+#include "platform/core/SceneEpoch.h"
 #include "platform/math/Math.h"
 
 namespace engine {

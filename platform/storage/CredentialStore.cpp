@@ -32,8 +32,8 @@ const SecretSchema* Schema() {
 bool ProbeSecretService() {
   const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  bool haveBus = (address && *address) ||
-                 (runtime && *runtime && access((std::string(runtime) + "/bus").c_str(), F_OK) == 0);
+  bool haveBus =
+      (address && *address) || (runtime && *runtime && access((std::string(runtime) + "/bus").c_str(), F_OK) == 0);
   if (!haveBus) return false;
   GError* error = nullptr;
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
@@ -43,9 +43,9 @@ bool ProbeSecretService() {
   }
   auto ask = [&](const char* method, GVariant* args, const char* replyType) -> GVariant* {
     GError* callError = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method, args,
-        G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &callError);
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", method, args, G_VARIANT_TYPE(replyType),
+                                                  G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &callError);
     if (callError) g_error_free(callError);
     return reply;
   };
@@ -145,8 +145,8 @@ bool CredentialStore::Set(const std::string& key, const std::string& value) {
   if (SecretServiceAvailable()) {
     GError* error = nullptr;
     std::string label = "Vellmora " + key;
-    gboolean ok = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(),
-                                             nullptr, &error, "key", key.c_str(), nullptr);
+    gboolean ok = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr,
+                                             &error, "key", key.c_str(), nullptr);
     if (ok) {
       Files::Delete(FilePath(key));
       return true;

@@ -50,8 +50,7 @@ void Preferences::LoadLocked() {
         break;
       }
       case json::Value::Kind::Double: values_[key] = static_cast<float>(value.AsDouble()); break;
-      default:
-        break;  // other kinds are never written by Save
+      default: break;  // other kinds are never written by Save
     }
   }
 }

@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <random>
@@ -268,8 +268,7 @@ int RemoveTemporaryFiles(const std::string& folder) {
   return removed;
 }
 
-bool WriteAtomic(const std::string& path, const void* data, size_t size, std::string* error,
-                 unsigned mode) {
+bool WriteAtomic(const std::string& path, const void* data, size_t size, std::string* error, unsigned mode) {
   if (path.empty()) {
     SetError(error, "empty path");
     return false;

@@ -72,8 +72,8 @@ inline bool WriteAtomic(const std::string& path, std::string_view data, std::str
                         unsigned mode = 0644) {
   return WriteAtomic(path, data.data(), data.size(), error, mode);
 }
-inline bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& data,
-                        std::string* error = nullptr, unsigned mode = 0644) {
+inline bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& data, std::string* error = nullptr,
+                        unsigned mode = 0644) {
   return WriteAtomic(path, data.data(), data.size(), error, mode);
 }
 

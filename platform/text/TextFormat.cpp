@@ -262,18 +262,13 @@ size_t FindSection(std::string_view f, int section) {
     char ch = f[src++];
     switch (ch) {
       case '\'':
-      case '"':
-        TakeQuoted(f, src, ch, nullptr);
-        break;
-      case '\\':
-        TakeEscaped(f, src, nullptr);
-        break;
+      case '"': TakeQuoted(f, src, ch, nullptr); break;
+      case '\\': TakeEscaped(f, src, nullptr); break;
       case ';':
         if (--section != 0) break;
         if (src < f.size() && f[src] != ';') return src;
         return 0;
-      default:
-        break;
+      default: break;
     }
   }
 }
@@ -303,9 +298,7 @@ std::string FormatCustom(Digits number, std::string_view f, int sourcePrecision)
       char ch = f[src++];
       if (ch == ';') break;
       switch (ch) {
-        case '#':
-          ++digitCount;
-          break;
+        case '#': ++digitCount; break;
         case '0':
           if (firstDigit == 0x7FFFFFFF) firstDigit = digitCount;
           ++digitCount;
@@ -327,16 +320,10 @@ std::string FormatCustom(Digits number, std::string_view f, int sourcePrecision)
             thousandCount = 1;
           }
           break;
-        case '%':
-          scaleAdjust += 2;
-          break;
+        case '%': scaleAdjust += 2; break;
         case '\'':
-        case '"':
-          TakeQuoted(f, src, ch, nullptr);
-          break;
-        case '\\':
-          TakeEscaped(f, src, nullptr);
-          break;
+        case '"': TakeQuoted(f, src, ch, nullptr); break;
+        case '\\': TakeEscaped(f, src, nullptr); break;
         case 'E':
         case 'e':
           if ((src < f.size() && f[src] == '0') ||
@@ -346,8 +333,7 @@ std::string FormatCustom(Digits number, std::string_view f, int sourcePrecision)
             scientific = true;
           }
           break;
-        default:
-          break;
+        default: break;
       }
     }
     if (decimalPos < 0) decimalPos = digitCount;
@@ -453,18 +439,11 @@ std::string FormatCustom(Digits number, std::string_view f, int sourcePrecision)
           decimalWritten = true;
         }
         break;
-      case '%':
-        out.push_back('%');
-        break;
-      case ',':
-        break;
+      case '%': out.push_back('%'); break;
+      case ',': break;
       case '\'':
-      case '"':
-        TakeQuoted(f, src, ch, &out);
-        break;
-      case '\\':
-        TakeEscaped(f, src, &out);
-        break;
+      case '"': TakeQuoted(f, src, ch, &out); break;
+      case '\\': TakeEscaped(f, src, &out); break;
       case 'E':
       case 'e': {
         bool plus = false;
@@ -493,9 +472,7 @@ std::string FormatCustom(Digits number, std::string_view f, int sourcePrecision)
         }
         break;
       }
-      default:
-        out.push_back(ch);
-        break;
+      default: out.push_back(ch); break;
     }
   }
   if (number.negative && section == 0 && number.scale == 0 && !out.empty()) out.insert(out.begin(), '-');
@@ -506,8 +483,8 @@ std::string FormatCustom(Digits number, std::string_view f, int sourcePrecision)
 
 enum class Source { Integer, Double, Float };
 
-std::string FormatNumber(const Digits& exact, Source source, std::string_view format, uint64_t rawBits,
-                         int bitWidth, double value) {
+std::string FormatNumber(const Digits& exact, Source source, std::string_view format, uint64_t rawBits, int bitWidth,
+                         double value) {
   char letter = 0;
   int precision = -1;
   if (source != Source::Integer && !std::isfinite(value)) {
@@ -585,8 +562,7 @@ std::string FormatNumber(const Digits& exact, Source source, std::string_view fo
       RoundTo(n, precision);
       return General(n, precision, e);
     }
-    default:
-      break;
+    default: break;
   }
   // A standard letter this type does not take: the default form.
   return FormatNumber(exact, source, {}, rawBits, bitWidth, value);
@@ -746,8 +722,7 @@ DateTime DateTime::Now() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::system_clock::now().time_since_epoch())
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
                 .count() %
             1000;
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms)};
@@ -755,8 +730,8 @@ DateTime DateTime::Now() {
 
 bool DateTime::IsValid() const {
   return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month) &&
-         hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59 &&
-         millisecond >= 0 && millisecond <= 999;
+         hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59 && millisecond >= 0 &&
+         millisecond <= 999;
 }
 
 int DateTime::DayOfWeek() const {
@@ -914,9 +889,7 @@ std::string FormatDate(const DateTime& value, std::string_view pattern) {
         ++i;
         TakeEscaped(f, i, &out);
         break;
-      case '%':
-        ++i;
-        break;
+      case '%': ++i; break;
       default:
         out.push_back(c);
         ++i;

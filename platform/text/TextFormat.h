@@ -68,8 +68,8 @@ std::string FormatUnsigned(uint64_t value, std::string_view format);
 std::string ToString(double value, std::string_view format = {});
 std::string ToString(float value, std::string_view format = {});
 template <typename T>
-  requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
-std::string ToString(T value, std::string_view format = {}) {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>) std::string
+    ToString(T value, std::string_view format = {}) {
   if constexpr (std::is_signed_v<T>) {
     return detail::FormatSigned(static_cast<int64_t>(value), format, static_cast<int>(sizeof(T) * 8));
   } else {
@@ -96,8 +96,7 @@ class FormatArg {
   FormatArg(bool v) : kind_(Kind::Bool), i_(v ? 1 : 0) {}
   FormatArg(char c) : kind_(Kind::Text), owned_(1, c) { text_ = owned_; }
   template <typename T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
-  FormatArg(T v) {
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>) FormatArg(T v) {
     if constexpr (std::is_signed_v<T>) {
       kind_ = Kind::Int;
       i_ = static_cast<int64_t>(v);
@@ -115,12 +114,12 @@ class FormatArg {
   FormatArg(const DateTime& d) : kind_(Kind::Date), date_(d) {}
   FormatArg(const Guid& g) : kind_(Kind::Text), owned_(g.ToString()) { text_ = owned_; }
   template <typename T>
-    requires(std::is_enum_v<T> && !detail::HasAdlToString<T>)
-  FormatArg(T v) : FormatArg(static_cast<std::underlying_type_t<T>>(v)) {}
+  requires(std::is_enum_v<T> && !detail::HasAdlToString<T>) FormatArg(T v)
+      : FormatArg(static_cast<std::underlying_type_t<T>>(v)) {}
   template <typename T>
-    requires(!std::is_arithmetic_v<T> && !std::is_convertible_v<const T&, std::string_view> &&
-             !std::is_same_v<T, DateTime> && !std::is_same_v<T, Guid> && detail::HasAdlToString<T>)
-  FormatArg(const T& v) : kind_(Kind::Text), owned_(ToString(v)) {
+  requires(!std::is_arithmetic_v<T> && !std::is_convertible_v<const T&, std::string_view> &&
+           !std::is_same_v<T, DateTime> && !std::is_same_v<T, Guid> && detail::HasAdlToString<T>) FormatArg(const T& v)
+      : kind_(Kind::Text), owned_(ToString(v)) {
     text_ = owned_;
   }
   FormatArg(const FormatArg& o) { *this = o; }

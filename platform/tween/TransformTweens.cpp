@@ -47,7 +47,9 @@ Tween Punch(Transform* t, Get get, Set set, const Vector3& punch, float duration
 
 }  // namespace
 
-Tween TweenMove(Transform* t, const Vector3& end, float duration) { return Make<Vector3>(t, Pos, SetPos, end, duration); }
+Tween TweenMove(Transform* t, const Vector3& end, float duration) {
+  return Make<Vector3>(t, Pos, SetPos, end, duration);
+}
 Tween TweenMoveX(Transform* t, float end, float duration) { return Axis(t, 0, Pos, SetPos, end, duration); }
 Tween TweenMoveY(Transform* t, float end, float duration) { return Axis(t, 1, Pos, SetPos, end, duration); }
 Tween TweenMoveZ(Transform* t, float end, float duration) { return Axis(t, 2, Pos, SetPos, end, duration); }
@@ -55,9 +57,15 @@ Tween TweenMoveZ(Transform* t, float end, float duration) { return Axis(t, 2, Po
 Tween TweenLocalMove(Transform* t, const Vector3& end, float duration) {
   return Make<Vector3>(t, LocalPos, SetLocalPos, end, duration);
 }
-Tween TweenLocalMoveX(Transform* t, float end, float duration) { return Axis(t, 0, LocalPos, SetLocalPos, end, duration); }
-Tween TweenLocalMoveY(Transform* t, float end, float duration) { return Axis(t, 1, LocalPos, SetLocalPos, end, duration); }
-Tween TweenLocalMoveZ(Transform* t, float end, float duration) { return Axis(t, 2, LocalPos, SetLocalPos, end, duration); }
+Tween TweenLocalMoveX(Transform* t, float end, float duration) {
+  return Axis(t, 0, LocalPos, SetLocalPos, end, duration);
+}
+Tween TweenLocalMoveY(Transform* t, float end, float duration) {
+  return Axis(t, 1, LocalPos, SetLocalPos, end, duration);
+}
+Tween TweenLocalMoveZ(Transform* t, float end, float duration) {
+  return Axis(t, 2, LocalPos, SetLocalPos, end, duration);
+}
 
 Tween TweenRotate(Transform* t, const Quaternion& end, float duration) {
   return Make<Quaternion>(
@@ -69,8 +77,8 @@ Tween TweenRotate(Transform* t, const Vector3& endEuler, float duration) {
 }
 Tween TweenLocalRotate(Transform* t, const Quaternion& end, float duration) {
   return Make<Quaternion>(
-      t, [](Transform& tr) { return tr.localRotation(); },
-      [](Transform& tr, Quaternion q) { tr.SetLocalRotation(q); }, end, duration);
+      t, [](Transform& tr) { return tr.localRotation(); }, [](Transform& tr, Quaternion q) { tr.SetLocalRotation(q); },
+      end, duration);
 }
 Tween TweenLocalRotate(Transform* t, const Vector3& endEuler, float duration) {
   return TweenLocalRotate(t, Quaternion::Euler(endEuler), duration);
@@ -81,7 +89,9 @@ Tween TweenLocalEulerAngles(Transform* t, const Vector3& endEuler, float duratio
       [](Transform& tr, Vector3 e) { tr.SetLocalEulerAngles(e); }, endEuler, duration);
 }
 
-Tween TweenScale(Transform* t, const Vector3& end, float duration) { return Make<Vector3>(t, Scale, SetScale, end, duration); }
+Tween TweenScale(Transform* t, const Vector3& end, float duration) {
+  return Make<Vector3>(t, Scale, SetScale, end, duration);
+}
 Tween TweenScale(Transform* t, float end, float duration) { return TweenScale(t, Vector3(end, end, end), duration); }
 Tween TweenScaleX(Transform* t, float end, float duration) { return Axis(t, 0, Scale, SetScale, end, duration); }
 Tween TweenScaleY(Transform* t, float end, float duration) { return Axis(t, 1, Scale, SetScale, end, duration); }

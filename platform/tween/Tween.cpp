@@ -222,8 +222,7 @@ void TweenCore::Render(float pos, bool forward) {
   Apply(ease(t));
 }
 
-void BuildPunch(float duration, int vibrato, float elasticity, std::vector<float>& offsets,
-                std::vector<float>& ends) {
+void BuildPunch(float duration, int vibrato, float elasticity, std::vector<float>& offsets, std::vector<float>& ends) {
   elasticity = Mathf::Clamp01(elasticity);
   int swings = static_cast<int>(static_cast<float>(std::max(vibrato, 0)) * duration);
   if (swings < 2) swings = 2;

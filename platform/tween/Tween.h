@@ -117,8 +117,7 @@ class ValueCore : public TweenCore {
 };
 
 // Offsets (as multiples of the punch direction) and end times of the punch's swings.
-void BuildPunch(float duration, int vibrato, float elasticity, std::vector<float>& offsets,
-                std::vector<float>& ends);
+void BuildPunch(float duration, int vibrato, float elasticity, std::vector<float>& offsets, std::vector<float>& ends);
 
 template <typename T>
 class PunchCore : public TweenCore {
@@ -167,10 +166,10 @@ class Tween {
   Tween& SetRelative(bool relative = true);
   // The object the tween belongs to: KillTweensOf finds it by it, and its destruction stops it.
   Tween& SetTarget(Object* target);
-  Tween& OnStart(std::function<void()> fn);            // once, when the delay has passed
-  Tween& OnUpdate(std::function<void()> fn);           // every frame the value changes
-  Tween& OnStepComplete(std::function<void()> fn);     // at the end of every loop
-  Tween& OnComplete(std::function<void()> fn);         // once, at the end of the last loop
+  Tween& OnStart(std::function<void()> fn);         // once, when the delay has passed
+  Tween& OnUpdate(std::function<void()> fn);        // every frame the value changes
+  Tween& OnStepComplete(std::function<void()> fn);  // at the end of every loop
+  Tween& OnComplete(std::function<void()> fn);      // once, at the end of the last loop
 
   void Kill(bool complete = false);
   void Complete() { Kill(true); }

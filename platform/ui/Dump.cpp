@@ -50,7 +50,8 @@ std::string DumpTree() {
             line += " rect=(" + Num(r.x) + ", " + Num(r.y) + ", " + Num(r.width) + ", " + Num(r.height) + ")";
           }
           line += " alpha=" + Num(n.alpha);
-          if (auto* t = n.go->GetComponent<Text>(); t && t->enabled()) line += " text=\"" + Escape(t->plainText()) + "\"";
+          if (auto* t = n.go->GetComponent<Text>(); t && t->enabled())
+            line += " text=\"" + Escape(t->plainText()) + "\"";
           out += line + "\n";
           return true;
         },

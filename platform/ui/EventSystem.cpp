@@ -73,7 +73,8 @@ void HandlePointerExitAndEnter(PointerEventData& d, GameObject* newEnter) {
   if (!newEnter || !d.pointerEnter) {
     auto hovered = d.hovered;
     for (auto& h : hovered)
-      if (GameObject* g = h.get()) Execute<IPointerExitHandler>(g, [&](IPointerExitHandler* x) { x->OnPointerExit(d); });
+      if (GameObject* g = h.get())
+        Execute<IPointerExitHandler>(g, [&](IPointerExitHandler* x) { x->OnPointerExit(d); });
     d.hovered.clear();
     if (!newEnter) {
       d.pointerEnter.Reset();
@@ -158,8 +159,8 @@ void ProcessPress(PointerEventData& d, bool pressed, bool released, bool touch) 
 void ProcessDrag(PointerEventData& d) {
   if (!d.IsPointerMoving() || !d.pointerDrag) return;
   if (!d.dragging) {
-    bool start = !d.useDragThreshold ||
-                 (d.pressPosition - d.position).sqrMagnitude() >= EventSystem::pixelDragThreshold * EventSystem::pixelDragThreshold;
+    bool start = !d.useDragThreshold || (d.pressPosition - d.position).sqrMagnitude() >=
+                                            EventSystem::pixelDragThreshold * EventSystem::pixelDragThreshold;
     if (start) {
       Execute<IBeginDragHandler>(d.pointerDrag.get(), [&](IBeginDragHandler* h) { h->OnBeginDrag(d); });
       d.dragging = true;

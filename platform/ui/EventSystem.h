@@ -54,21 +54,77 @@ struct PointerEventData {
   bool IsPointerMoving() const { return delta.sqrMagnitude() > 0; }
 };
 
-class IPointerEnterHandler { public: virtual ~IPointerEnterHandler() = default; virtual void OnPointerEnter(PointerEventData&) = 0; };
-class IPointerExitHandler { public: virtual ~IPointerExitHandler() = default; virtual void OnPointerExit(PointerEventData&) = 0; };
-class IPointerDownHandler { public: virtual ~IPointerDownHandler() = default; virtual void OnPointerDown(PointerEventData&) = 0; };
-class IPointerUpHandler { public: virtual ~IPointerUpHandler() = default; virtual void OnPointerUp(PointerEventData&) = 0; };
-class IPointerClickHandler { public: virtual ~IPointerClickHandler() = default; virtual void OnPointerClick(PointerEventData&) = 0; };
-class IInitializePotentialDragHandler { public: virtual ~IInitializePotentialDragHandler() = default; virtual void OnInitializePotentialDrag(PointerEventData&) = 0; };
-class IBeginDragHandler { public: virtual ~IBeginDragHandler() = default; virtual void OnBeginDrag(PointerEventData&) = 0; };
-class IDragHandler { public: virtual ~IDragHandler() = default; virtual void OnDrag(PointerEventData&) = 0; };
-class IEndDragHandler { public: virtual ~IEndDragHandler() = default; virtual void OnEndDrag(PointerEventData&) = 0; };
-class IDropHandler { public: virtual ~IDropHandler() = default; virtual void OnDrop(PointerEventData&) = 0; };
-class IScrollHandler { public: virtual ~IScrollHandler() = default; virtual void OnScroll(PointerEventData&) = 0; };
-class ISelectHandler { public: virtual ~ISelectHandler() = default; virtual void OnSelect() = 0; };
-class IDeselectHandler { public: virtual ~IDeselectHandler() = default; virtual void OnDeselect() = 0; };
+class IPointerEnterHandler {
+ public:
+  virtual ~IPointerEnterHandler() = default;
+  virtual void OnPointerEnter(PointerEventData&) = 0;
+};
+class IPointerExitHandler {
+ public:
+  virtual ~IPointerExitHandler() = default;
+  virtual void OnPointerExit(PointerEventData&) = 0;
+};
+class IPointerDownHandler {
+ public:
+  virtual ~IPointerDownHandler() = default;
+  virtual void OnPointerDown(PointerEventData&) = 0;
+};
+class IPointerUpHandler {
+ public:
+  virtual ~IPointerUpHandler() = default;
+  virtual void OnPointerUp(PointerEventData&) = 0;
+};
+class IPointerClickHandler {
+ public:
+  virtual ~IPointerClickHandler() = default;
+  virtual void OnPointerClick(PointerEventData&) = 0;
+};
+class IInitializePotentialDragHandler {
+ public:
+  virtual ~IInitializePotentialDragHandler() = default;
+  virtual void OnInitializePotentialDrag(PointerEventData&) = 0;
+};
+class IBeginDragHandler {
+ public:
+  virtual ~IBeginDragHandler() = default;
+  virtual void OnBeginDrag(PointerEventData&) = 0;
+};
+class IDragHandler {
+ public:
+  virtual ~IDragHandler() = default;
+  virtual void OnDrag(PointerEventData&) = 0;
+};
+class IEndDragHandler {
+ public:
+  virtual ~IEndDragHandler() = default;
+  virtual void OnEndDrag(PointerEventData&) = 0;
+};
+class IDropHandler {
+ public:
+  virtual ~IDropHandler() = default;
+  virtual void OnDrop(PointerEventData&) = 0;
+};
+class IScrollHandler {
+ public:
+  virtual ~IScrollHandler() = default;
+  virtual void OnScroll(PointerEventData&) = 0;
+};
+class ISelectHandler {
+ public:
+  virtual ~ISelectHandler() = default;
+  virtual void OnSelect() = 0;
+};
+class IDeselectHandler {
+ public:
+  virtual ~IDeselectHandler() = default;
+  virtual void OnDeselect() = 0;
+};
 // Called every frame on the selected object (text fields read typed text here).
-class IUpdateSelectedHandler { public: virtual ~IUpdateSelectedHandler() = default; virtual void OnUpdateSelected() = 0; };
+class IUpdateSelectedHandler {
+ public:
+  virtual ~IUpdateSelectedHandler() = default;
+  virtual void OnUpdateSelected() = 0;
+};
 
 namespace ExecuteEvents {
 // The first object from go upwards with an active, enabled component implementing I.
@@ -140,8 +196,8 @@ class EventTrigger : public Component,
                      public IEndDragHandler {
   ENGINE_COMPONENT(EventTrigger)
  public:
-  UIEvent<PointerEventData&> onPointerEnter, onPointerExit, onPointerDown, onPointerUp, onPointerClick,
-      onBeginDrag, onDrag, onEndDrag;
+  UIEvent<PointerEventData&> onPointerEnter, onPointerExit, onPointerDown, onPointerUp, onPointerClick, onBeginDrag,
+      onDrag, onEndDrag;
   void OnPointerEnter(PointerEventData& e) override { onPointerEnter.Invoke(e); }
   void OnPointerExit(PointerEventData& e) override { onPointerExit.Invoke(e); }
   void OnPointerDown(PointerEventData& e) override { onPointerDown.Invoke(e); }

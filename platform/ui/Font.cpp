@@ -227,12 +227,15 @@ namespace {
 
 bool NamedColor(const std::string& name, Color& out) {
   static const std::map<std::string, Color> names = {
-      {"black", {0, 0, 0, 1}},       {"white", {1, 1, 1, 1}},       {"red", {1, 0, 0, 1}},
-      {"green", {0, 0.5f, 0, 1}},    {"lime", {0, 1, 0, 1}},        {"blue", {0, 0, 1, 1}},
-      {"yellow", {1, 1, 0, 1}},      {"cyan", {0, 1, 1, 1}},        {"aqua", {0, 1, 1, 1}},
-      {"magenta", {1, 0, 1, 1}},     {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}},
-      {"orange", {1, 0.65f, 0, 1}},  {"brown", {0.65f, 0.16f, 0.16f, 1}}, {"purple", {0.5f, 0, 0.5f, 1}},
-      {"silver", {0.75f, 0.75f, 0.75f, 1}}, {"navy", {0, 0, 0.5f, 1}}, {"maroon", {0.5f, 0, 0, 1}},
+      {"black", {0, 0, 0, 1}},         {"white", {1, 1, 1, 1}},
+      {"red", {1, 0, 0, 1}},           {"green", {0, 0.5f, 0, 1}},
+      {"lime", {0, 1, 0, 1}},          {"blue", {0, 0, 1, 1}},
+      {"yellow", {1, 1, 0, 1}},        {"cyan", {0, 1, 1, 1}},
+      {"aqua", {0, 1, 1, 1}},          {"magenta", {1, 0, 1, 1}},
+      {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}},
+      {"orange", {1, 0.65f, 0, 1}},    {"brown", {0.65f, 0.16f, 0.16f, 1}},
+      {"purple", {0.5f, 0, 0.5f, 1}},  {"silver", {0.75f, 0.75f, 0.75f, 1}},
+      {"navy", {0, 0, 0.5f, 1}},       {"maroon", {0.5f, 0, 0, 1}},
   };
   auto it = names.find(name);
   if (it == names.end()) return false;
@@ -269,8 +272,10 @@ Tag ReadTag(std::string_view s, size_t at) {
     t.kind = Tag::Italic;
   } else if (body.rfind("color=", 0) == 0) {
     std::string v = body.substr(6);
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
-    if ((!v.empty() && v[0] == '#' && Color::TryParseHtml(v, t.color)) || NamedColor(v, t.color)) t.kind = Tag::ColorTag;
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+      v = v.substr(1, v.size() - 2);
+    if ((!v.empty() && v[0] == '#' && Color::TryParseHtml(v, t.color)) || NamedColor(v, t.color))
+      t.kind = Tag::ColorTag;
   } else if (body.rfind("size=", 0) == 0) {
     std::string v = body.substr(5);
     char* e = nullptr;
@@ -310,16 +315,24 @@ std::vector<StyledChar> ParseRichText(std::string_view text, bool rich, FontStyl
       switch (t.kind) {
         case Tag::None: used = false; break;
         case Tag::Bold:
-          if (t.closing) { if (bold > (IsBold(baseStyle) ? 1 : 0)) --bold; } else ++bold;
+          if (t.closing) {
+            if (bold > (IsBold(baseStyle) ? 1 : 0)) --bold;
+          } else ++bold;
           break;
         case Tag::Italic:
-          if (t.closing) { if (italic > (IsItalic(baseStyle) ? 1 : 0)) --italic; } else ++italic;
+          if (t.closing) {
+            if (italic > (IsItalic(baseStyle) ? 1 : 0)) --italic;
+          } else ++italic;
           break;
         case Tag::ColorTag:
-          if (t.closing) { if (!colors.empty()) colors.pop_back(); } else colors.push_back(t.color);
+          if (t.closing) {
+            if (!colors.empty()) colors.pop_back();
+          } else colors.push_back(t.color);
           break;
         case Tag::Size:
-          if (t.closing) { if (!sizes.empty()) sizes.pop_back(); } else sizes.push_back(t.size);
+          if (t.closing) {
+            if (!sizes.empty()) sizes.pop_back();
+          } else sizes.push_back(t.size);
           break;
       }
       if (used) {

@@ -96,9 +96,9 @@ struct TextRun {
 struct TextLine {
   std::vector<TextRun> runs;
   float width = 0;
-  float height = 0;    // line height with the line spacing
+  float height = 0;  // line height with the line spacing
   float ascent = 0;
-  float top = 0;       // distance from the top of the text block
+  float top = 0;  // distance from the top of the text block
 };
 
 struct TextLayout {

@@ -13,9 +13,7 @@ void Graphic::SetColor(Color c) {
 
 RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
 
-std::shared_ptr<Texture> Graphic::mainTexture() const {
-  return material ? material->mainTexture() : nullptr;
-}
+std::shared_ptr<Texture> Graphic::mainTexture() const { return material ? material->mainTexture() : nullptr; }
 
 void Graphic::SetAllDirty() { ++version_; }
 
@@ -38,9 +36,7 @@ bool Graphic::Raycast(Vector2 p) const {
 
 void Graphic::Awake() { RectTransform::Of(gameObject()); }
 
-void Graphic::VisitGraphic(Fields& f) {
-  f("color", color_)("raycastTarget", raycastTarget)("material", material);
-}
+void Graphic::VisitGraphic(Fields& f) { f("color", color_)("raycastTarget", raycastTarget)("material", material); }
 
 void Image::SetSprite(std::shared_ptr<Texture2D> t) {
   if (sprite_ == t) return;
@@ -73,8 +69,8 @@ void Image::SetNativeSize() {
 
 void Image::VisitFields(Fields& f) {
   VisitGraphic(f);
-  f("sprite", sprite_)("type", type)("fillMethod", fillMethod)("fillOrigin", fillOrigin)("fillClockwise", fillClockwise)(
-      "preserveAspect", preserveAspect)("fillAmount", fillAmount_);
+  f("sprite", sprite_)("type", type)("fillMethod", fillMethod)("fillOrigin", fillOrigin)(
+      "fillClockwise", fillClockwise)("preserveAspect", preserveAspect)("fillAmount", fillAmount_);
 }
 
 void RawImage::SetTexture(std::shared_ptr<Texture> t) {
@@ -92,8 +88,8 @@ void RawImage::SetNativeSize() {
   auto* rt = rectTransform();
   if (!rt || !texture_) return;
   rt->SetAnchorMax(rt->anchorMin());
-  rt->SetSizeDelta({static_cast<float>(texture_->width()) * uvRect.width,
-                    static_cast<float>(texture_->height()) * uvRect.height});
+  rt->SetSizeDelta(
+      {static_cast<float>(texture_->width()) * uvRect.width, static_cast<float>(texture_->height()) * uvRect.height});
 }
 
 void RawImage::VisitFields(Fields& f) {

@@ -39,12 +39,13 @@ void GridLayoutGroup::CalculateLayoutInputVertical() {
     minRows = n;
   } else {
     float width = rectTransform()->size().x;
-    int cellCountX = std::max(1, static_cast<int>(std::floor((width - static_cast<float>(padding.horizontal()) +
-                                                               spacing.x + 0.001f) /
-                                                              (cellSize.x + spacing.x))));
+    int cellCountX = std::max(
+        1, static_cast<int>(std::floor((width - static_cast<float>(padding.horizontal()) + spacing.x + 0.001f) /
+                                       (cellSize.x + spacing.x))));
     minRows = static_cast<int>(std::ceil(count / static_cast<float>(cellCountX)));
   }
-  float minSpace = static_cast<float>(padding.vertical()) + (cellSize.y + spacing.y) * static_cast<float>(minRows) - spacing.y;
+  float minSpace =
+      static_cast<float>(padding.vertical()) + (cellSize.y + spacing.y) * static_cast<float>(minRows) - spacing.y;
   SetLayoutInputForAxis(minSpace, minSpace, -1, 1);
 }
 
@@ -73,14 +74,14 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
   } else {
     cellCountX = cellSize.x + spacing.x <= 0
                      ? std::numeric_limits<int>::max()
-                     : std::max(1, static_cast<int>(std::floor((size.x - static_cast<float>(padding.horizontal()) +
-                                                                spacing.x + 0.001f) /
-                                                               (cellSize.x + spacing.x))));
+                     : std::max(1, static_cast<int>(std::floor(
+                                       (size.x - static_cast<float>(padding.horizontal()) + spacing.x + 0.001f) /
+                                       (cellSize.x + spacing.x))));
     cellCountY = cellSize.y + spacing.y <= 0
                      ? std::numeric_limits<int>::max()
-                     : std::max(1, static_cast<int>(std::floor((size.y - static_cast<float>(padding.vertical()) +
-                                                                spacing.y + 0.001f) /
-                                                               (cellSize.y + spacing.y))));
+                     : std::max(1, static_cast<int>(std::floor(
+                                       (size.y - static_cast<float>(padding.vertical()) + spacing.y + 0.001f) /
+                                       (cellSize.y + spacing.y))));
   }
   int cornerX = static_cast<int>(startCorner) % 2;
   int cornerY = static_cast<int>(startCorner) / 2;
@@ -94,8 +95,9 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
     actualCellCountY = std::clamp(cellCountY, 1, std::max(1, count));
     actualCellCountX = std::clamp(cellCountX, 1, std::max(1, (count + cellsPerMainAxis - 1) / cellsPerMainAxis));
   }
-  Vector2 required{static_cast<float>(actualCellCountX) * cellSize.x + static_cast<float>(actualCellCountX - 1) * spacing.x,
-                   static_cast<float>(actualCellCountY) * cellSize.y + static_cast<float>(actualCellCountY - 1) * spacing.y};
+  Vector2 required{
+      static_cast<float>(actualCellCountX) * cellSize.x + static_cast<float>(actualCellCountX - 1) * spacing.x,
+      static_cast<float>(actualCellCountY) * cellSize.y + static_cast<float>(actualCellCountY - 1) * spacing.y};
   Vector2 start{GetStartOffset(0, required.x), GetStartOffset(1, required.y)};
   for (int i = 0; i < count; ++i) {
     int posX, posY;

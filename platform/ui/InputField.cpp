@@ -36,15 +36,12 @@ void InputField::UpdateLabel() {
 bool InputField::Accepts(uint32_t cp, const std::string& current) const {
   if (cp < 0x20 || cp == 0x7F) return false;
   switch (contentType) {
-    case ContentType::IntegerNumber:
-      return (cp >= '0' && cp <= '9') || (cp == '-' && current.empty());
+    case ContentType::IntegerNumber: return (cp >= '0' && cp <= '9') || (cp == '-' && current.empty());
     case ContentType::DecimalNumber:
       return (cp >= '0' && cp <= '9') || (cp == '-' && current.empty()) ||
              ((cp == '.' || cp == ',') && current.find_first_of(".,") == std::string::npos);
-    case ContentType::EmailAddress:
-      return cp != ' ';
-    default:
-      return true;
+    case ContentType::EmailAddress: return cp != ' ';
+    default: return true;
   }
 }
 

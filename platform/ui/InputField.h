@@ -11,7 +11,14 @@ class InputField : public Selectable, public IPointerClickHandler, public IUpdat
   ENGINE_COMPONENT(InputField)
  public:
   enum class LineType { SingleLine = 0, MultiLineSubmit = 1, MultiLineNewline = 2 };
-  enum class ContentType { Standard = 0, EmailAddress = 1, IntegerNumber = 2, DecimalNumber = 3, Password = 4, Name = 5 };
+  enum class ContentType {
+    Standard = 0,
+    EmailAddress = 1,
+    IntegerNumber = 2,
+    DecimalNumber = 3,
+    Password = 4,
+    Name = 5
+  };
   Ref<Text> textComponent;
   Ref<Graphic> placeholder;
   int characterLimit = 0;  // code points; 0 = no limit

@@ -177,18 +177,20 @@ float LayoutProperty(const RectTransform* rt, float (ILayoutElement::*getter)() 
   if (!rt || !rt->gameObject()) return defaultValue;
   float value = defaultValue;
   int maxPriority = std::numeric_limits<int>::min();
-  rt->gameObject()->ForEachComponent<ILayoutElement>([&](ILayoutElement* e) {
-    int priority = e->layoutPriority();
-    if (priority < maxPriority) return;
-    float prop = (e->*getter)();
-    if (prop < 0) return;
-    if (priority > maxPriority) {
-      value = prop;
-      maxPriority = priority;
-    } else if (prop > value) {
-      value = prop;
-    }
-  }, true);
+  rt->gameObject()->ForEachComponent<ILayoutElement>(
+      [&](ILayoutElement* e) {
+        int priority = e->layoutPriority();
+        if (priority < maxPriority) return;
+        float prop = (e->*getter)();
+        if (prop < 0) return;
+        if (priority > maxPriority) {
+          value = prop;
+          maxPriority = priority;
+        } else if (prop > value) {
+          value = prop;
+        }
+      },
+      true);
   return value;
 }
 
@@ -205,7 +207,8 @@ float GetFlexibleSize(const RectTransform* rt, int axis) {
 float GetMinWidth(const RectTransform* rt) { return LayoutProperty(rt, &ILayoutElement::minWidth, 0); }
 float GetMinHeight(const RectTransform* rt) { return LayoutProperty(rt, &ILayoutElement::minHeight, 0); }
 float GetPreferredWidth(const RectTransform* rt) {
-  return std::max(LayoutProperty(rt, &ILayoutElement::minWidth, 0), LayoutProperty(rt, &ILayoutElement::preferredWidth, 0));
+  return std::max(LayoutProperty(rt, &ILayoutElement::minWidth, 0),
+                  LayoutProperty(rt, &ILayoutElement::preferredWidth, 0));
 }
 float GetPreferredHeight(const RectTransform* rt) {
   return std::max(LayoutProperty(rt, &ILayoutElement::minHeight, 0),
@@ -287,9 +290,10 @@ void LayoutRebuilder::RegisterController(Component* c) {
 
 void LayoutRebuilder::UnregisterController(Component* c) {
   auto& s = L();
-  s.controllers.erase(std::remove_if(s.controllers.begin(), s.controllers.end(),
-                                     [c](const ControllerRecord& r) { return !r.controller || r.controller.get() == c; }),
-                      s.controllers.end());
+  s.controllers.erase(
+      std::remove_if(s.controllers.begin(), s.controllers.end(),
+                     [c](const ControllerRecord& r) { return !r.controller || r.controller.get() == c; }),
+      s.controllers.end());
 }
 
 }  // namespace engine::ui

@@ -48,7 +48,8 @@ float LayoutGroup::GetAlignmentOnAxis(int axis) const {
 }
 
 float LayoutGroup::GetStartOffset(int axis, float requiredSpaceWithoutPadding) const {
-  float requiredSpace = requiredSpaceWithoutPadding + static_cast<float>(axis == 0 ? padding.horizontal() : padding.vertical());
+  float requiredSpace =
+      requiredSpaceWithoutPadding + static_cast<float>(axis == 0 ? padding.horizontal() : padding.vertical());
   float available = axis == 0 ? rectTransform()->size().x : rectTransform()->size().y;
   float surplus = available - requiredSpace;
   return static_cast<float>(axis == 0 ? padding.left : padding.top) + surplus * GetAlignmentOnAxis(axis);
@@ -96,8 +97,9 @@ void LayoutGroup::SetChildAlongAxisWithScale(RectTransform* rect, int axis, floa
 
 void HorizontalOrVerticalLayoutGroup::VisitGroup(Fields& f) {
   VisitBase(f);
-  f("spacing", spacing)("childForceExpandWidth", childForceExpandWidth)("childForceExpandHeight", childForceExpandHeight)(
-      "childControlWidth", childControlWidth)("childControlHeight", childControlHeight)("childScaleWidth", childScaleWidth)(
+  f("spacing", spacing)("childForceExpandWidth", childForceExpandWidth)(
+      "childForceExpandHeight", childForceExpandHeight)("childControlWidth", childControlWidth)(
+      "childControlHeight", childControlHeight)("childScaleWidth", childScaleWidth)(
       "childScaleHeight", childScaleHeight)("reverseArrangement", reverseArrangement);
 }
 

@@ -70,8 +70,8 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
   void SetChildrenAlongAxis(int axis, bool isVertical);
 
  private:
-  void GetChildSizes(RectTransform* child, int axis, bool controlSize, bool forceExpand, float& min,
-                     float& preferred, float& flexible) const;
+  void GetChildSizes(RectTransform* child, int axis, bool controlSize, bool forceExpand, float& min, float& preferred,
+                     float& flexible) const;
 };
 
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {

@@ -55,7 +55,8 @@ void HorizontalSelector::PreviousClick() {
 
 void HorizontalSelector::UpdateUI() {
   if (Text* t = label.get())
-    t->SetText(index_ >= 0 && index_ < static_cast<int>(items.size()) ? items[static_cast<size_t>(index_)].itemTitle : "");
+    t->SetText(index_ >= 0 && index_ < static_cast<int>(items.size()) ? items[static_cast<size_t>(index_)].itemTitle
+                                                                      : "");
 }
 
 void HorizontalSelector::Start() {
@@ -127,7 +128,8 @@ void PackSlider::UpdateUI() {
 }
 
 void PackSlider::Start() {
-  if (Slider* s = mainSlider.get(); s && !listener_) listener_ = s->onValueChanged.AddListener([this](float) { UpdateUI(); });
+  if (Slider* s = mainSlider.get(); s && !listener_)
+    listener_ = s->onValueChanged.AddListener([this](float) { UpdateUI(); });
   UpdateUI();
 }
 
@@ -154,7 +156,7 @@ std::shared_ptr<Texture> TranslucentImage::mainTexture() const {
 void TranslucentImage::VisitFields(Fields& f) {
   Image::VisitFields(f);
   f("source", source)("vibrancy", vibrancy)("brightness", brightness)("flatten", flatten)("spriteBlending",
-                                                                                         spriteBlending);
+                                                                                          spriteBlending);
 }
 
 }  // namespace engine::ui

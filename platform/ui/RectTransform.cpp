@@ -243,8 +243,8 @@ Canvas* RectTransform::rootCanvas() const {
 }
 
 void RectTransform::VisitFields(Fields& f) {
-  f("anchorMin", anchorMin_)("anchorMax", anchorMax_)("anchoredPosition", anchoredPosition_)(
-      "sizeDelta", sizeDelta_)("pivot", pivot_);
+  f("anchorMin", anchorMin_)("anchorMax", anchorMax_)("anchoredPosition", anchoredPosition_)("sizeDelta", sizeDelta_)(
+      "pivot", pivot_);
 }
 
 void RectTransform::OnEnable() { Changed(); }
@@ -298,7 +298,7 @@ std::vector<Canvas*> Canvas::RootCanvases() {
 void Canvas::VisitFields(Fields& f) {
   f("sortingOrder", sortingOrder)("scaleMode", scaleMode)("constantScaleFactor", constantScaleFactor)(
       "referenceResolution", referenceResolution)("matchWidthOrHeight", matchWidthOrHeight)("receivesPointer",
-                                                                                           receivesPointer);
+                                                                                            receivesPointer);
 }
 
 void Canvas::Awake() {

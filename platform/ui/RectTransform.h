@@ -160,8 +160,8 @@ class CanvasGroup : public Component {
   bool ignoreParentGroups = false;
 
   void VisitFields(Fields& f) override {
-    f("alpha", alpha_)("interactable", interactable)("blocksRaycasts", blocksRaycasts)(
-        "ignoreParentGroups", ignoreParentGroups);
+    f("alpha", alpha_)("interactable", interactable)("blocksRaycasts", blocksRaycasts)("ignoreParentGroups",
+                                                                                       ignoreParentGroups);
   }
 
   // The effective values at an object: alpha product and the flags of the groups above it.

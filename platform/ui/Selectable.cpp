@@ -9,9 +9,7 @@ void Selectable::SetInteractable(bool on) {
   ApplyState();
 }
 
-bool Selectable::IsInteractable() const {
-  return interactable_ && CanvasGroup::StateAt(gameObject()).interactable;
-}
+bool Selectable::IsInteractable() const { return interactable_ && CanvasGroup::StateAt(gameObject()).interactable; }
 
 Selectable::SelectionState Selectable::currentSelectionState() const {
   if (!IsInteractable()) return SelectionState::Disabled;

@@ -28,7 +28,13 @@ class ContentSizeFitter : public Component, public ILayoutSelfController {
 class AspectRatioFitter : public Component, public ILayoutSelfController {
   ENGINE_COMPONENT(AspectRatioFitter)
  public:
-  enum class AspectMode { None = 0, WidthControlsHeight = 1, HeightControlsWidth = 2, FitInParent = 3, EnvelopeParent = 4 };
+  enum class AspectMode {
+    None = 0,
+    WidthControlsHeight = 1,
+    HeightControlsWidth = 2,
+    FitInParent = 3,
+    EnvelopeParent = 4
+  };
   AspectMode aspectMode = AspectMode::None;
   float aspectRatio = 1;
 

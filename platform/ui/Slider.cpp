@@ -99,8 +99,8 @@ void Slider::OnEnable() {
 }
 void Slider::VisitFields(Fields& f) {
   VisitSelectable(f);
-  f("fillRect", fillRect)("handleRect", handleRect)("direction", direction)("minValue", minValue_)("maxValue", maxValue_)(
-      "wholeNumbers", wholeNumbers)("value", value_);
+  f("fillRect", fillRect)("handleRect", handleRect)("direction", direction)("minValue", minValue_)(
+      "maxValue", maxValue_)("wholeNumbers", wholeNumbers)("value", value_);
 }
 
 }  // namespace engine::ui

@@ -10,8 +10,9 @@ void ToggleGroup::Register(Toggle* t) {
   toggles_.emplace_back(t);
 }
 void ToggleGroup::Unregister(Toggle* t) {
-  toggles_.erase(std::remove_if(toggles_.begin(), toggles_.end(), [t](const Ref<Toggle>& r) { return !r || r.get() == t; }),
-                 toggles_.end());
+  toggles_.erase(
+      std::remove_if(toggles_.begin(), toggles_.end(), [t](const Ref<Toggle>& r) { return !r || r.get() == t; }),
+      toggles_.end());
 }
 void ToggleGroup::NotifyToggleOn(Toggle* toggle) {
   auto list = toggles_;
@@ -74,6 +75,4 @@ void Toggle::VisitFields(Fields& f) {
 
 }  // namespace engine::ui
 
-namespace engine::ui {
-
-}  // namespace engine::ui
+namespace engine::ui {}  // namespace engine::ui

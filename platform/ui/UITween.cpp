@@ -32,13 +32,19 @@ Tween TweenAnchorPos(RectTransform* rt, Vector2 end, float duration) {
 Tween TweenAnchorPosX(RectTransform* rt, float end, float duration) {
   return TweenProperty<float>(
       rt, [](RectTransform& r) { return r.anchoredPosition().x; },
-      [](RectTransform& r, float x) { r.SetAnchoredPosition({x, r.anchoredPosition().y}); }, end, duration);
+      [](RectTransform& r, float x) {
+        r.SetAnchoredPosition({x, r.anchoredPosition().y});
+      },
+      end, duration);
 }
 
 Tween TweenAnchorPosY(RectTransform* rt, float end, float duration) {
   return TweenProperty<float>(
       rt, [](RectTransform& r) { return r.anchoredPosition().y; },
-      [](RectTransform& r, float y) { r.SetAnchoredPosition({r.anchoredPosition().x, y}); }, end, duration);
+      [](RectTransform& r, float y) {
+        r.SetAnchoredPosition({r.anchoredPosition().x, y});
+      },
+      end, duration);
 }
 
 Tween TweenSizeDelta(RectTransform* rt, Vector2 end, float duration) {

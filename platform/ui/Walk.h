@@ -15,11 +15,11 @@ struct WalkNode {
   RectFrame frame;              // the rectangle's local frame in canvas space
   Vector2 size;
   Rect canvasRect;
-  float alpha = 1;              // product of the canvas-group alphas
+  float alpha = 1;  // product of the canvas-group alphas
   bool interactable = true;
   bool blocksRaycasts = true;
-  bool clipped = false;         // a mask above clips this node to `clip`
-  Rect clip;                    // canvas space
+  bool clipped = false;  // a mask above clips this node to `clip`
+  Rect clip;             // canvas space
   int depth = 0;
 };
 

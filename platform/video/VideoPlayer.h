@@ -91,12 +91,12 @@ class VideoPlayer : public Component {
   std::map<std::string, std::string> httpHeaders_;
   std::shared_ptr<Texture2D> ownTexture_;
   bool playing_ = false;
-  bool started_ = false;     // the first frame of the session has been shown
-  bool waiting_ = false;     // no decoded frame was at hand: the clock waits for the next one
-  double waitDue_ = 0;       // while waiting: the time at which the missing frame is due
-  double clock_ = 0;         // playback time of the session, seconds
-  double passStart_ = 0;     // when the current pass of a looping video began
-  double lastShown_ = 0;     // time of the frame shown now
+  bool started_ = false;  // the first frame of the session has been shown
+  bool waiting_ = false;  // no decoded frame was at hand: the clock waits for the next one
+  double waitDue_ = 0;    // while waiting: the time at which the missing frame is due
+  double clock_ = 0;      // playback time of the session, seconds
+  double passStart_ = 0;  // when the current pass of a looping video began
+  double lastShown_ = 0;  // time of the frame shown now
   int64_t shownFrames_ = 0;
 };
 

@@ -79,11 +79,16 @@ TEST_F(CarConfigurations, ValidationListsEveryFaultInOrder) {
   LogCapture cap;
   EXPECT_FALSE(config.ValidateData());
   const std::vector<std::string> expected = {
-      "<b>Error:</b> duplicity:", "bílá", "bílá",
-      "<b>Error:</b> missing colors:", "černá",
+      "<b>Error:</b> duplicity:",
+      "bílá",
+      "bílá",
+      "<b>Error:</b> missing colors:",
+      "černá",
       "Error: material is null",
-      "Duplicit material: shared", "Duplicit material: shared",
-      "Duplicit material: null", "Duplicit material: null",
+      "Duplicit material: shared",
+      "Duplicit material: shared",
+      "Duplicit material: null",
+      "Duplicit material: null",
       "Error: no type set!",
       "Error: no name",
       "---- done ----",
@@ -189,7 +194,8 @@ std::filesystem::path WriteBundle(const std::string& name, const nlohmann::json&
   u32(glb, static_cast<uint32_t>(text.size()));
   glb += "JSON";
   glb += text;
-  auto path = std::filesystem::temp_directory_path() / ("vellmora-validate-" + std::to_string(::getpid()) + "-" + name + ".glb");
+  auto path = std::filesystem::temp_directory_path() /
+              ("vellmora-validate-" + std::to_string(::getpid()) + "-" + name + ".glb");
   std::ofstream(path, std::ios::binary) << glb;
   return path;
 }
@@ -211,10 +217,11 @@ TEST_F(CarConfigurations, GeneratedCarModelsAreValid) {
 TEST_F(CarConfigurations, BundleCheckExitCodes) {
   {
     SCOPED_TRACE("a configuration with faults");
-    nlohmann::json config = {{"type", "CarConfiguration"},
-                             {"Materials",
-                              {{{"HumanName", "Bílá"}, {"Material", {{"material", 0}}}, {"Type", 2}, {"Colors", {2}}},
-                               {{"HumanName", "Bílá"}, {"Material", {{"material", 0}}}, {"Type", 0}, {"Colors", {2}}}}}};
+    nlohmann::json config = {
+        {"type", "CarConfiguration"},
+        {"Materials",
+         {{{"HumanName", "Bílá"}, {"Material", {{"material", 0}}}, {"Type", 2}, {"Colors", {2}}},
+          {{"HumanName", "Bílá"}, {"Material", {{"material", 0}}}, {"Type", 0}, {"Colors", {2}}}}}};
     LogCapture cap;
     EXPECT_EQ(Client::ValidateCarBundle(WriteBundle("faulty", nlohmann::json::array({config})).string()), 1);
     EXPECT_EQ(cap.Count("bílá"), 2u);

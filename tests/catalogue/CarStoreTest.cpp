@@ -123,13 +123,12 @@ TEST(CarStore, RepeatedKeyStopsReadingAndKeepsEarlierIndexes) {
     const char* line;
   };
   const Case cases[] = {
-      {"two groups with one fullName",
-       [](json& s, json&) { s["Car_Group_Data"][2]["fullName"] = "BMW X5"; }, 0, 0, 0, 0, 0,
-       "[DATA] groups repeats the key \"BMW X5\"; the stock is read up to it"},
-      {"two groups bound to one bundle", [](json&, json& b) { b["assetBundles"]["Škoda Fabia"] = "bmw_x5"; }, 3, 2,
-       0, 0, 0, "[DATA] assetGroups repeats the key \"bmw_x5\"; the stock is read up to it"},
-      {"two cars with one id", [](json& s, json&) { s["Car_Group_Data"][2]["Car_Data"][0]["car_id"] = "c1"; }, 3, 2,
-       2, 3, 0, "[DATA] allCars repeats the key \"c1\"; the stock is read up to it"},
+      {"two groups with one fullName", [](json& s, json&) { s["Car_Group_Data"][2]["fullName"] = "BMW X5"; }, 0, 0, 0,
+       0, 0, "[DATA] groups repeats the key \"BMW X5\"; the stock is read up to it"},
+      {"two groups bound to one bundle", [](json&, json& b) { b["assetBundles"]["Škoda Fabia"] = "bmw_x5"; }, 3, 2, 0,
+       0, 0, "[DATA] assetGroups repeats the key \"bmw_x5\"; the stock is read up to it"},
+      {"two cars with one id", [](json& s, json&) { s["Car_Group_Data"][2]["Car_Data"][0]["car_id"] = "c1"; }, 3, 2, 2,
+       3, 0, "[DATA] allCars repeats the key \"c1\"; the stock is read up to it"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -71,8 +71,8 @@ class StockFetch : public ::testing::Test {
     services->AddComponent<Client::NetworkingManager>();
     data = services->AddComponent<DataManager>();
     events->Initialize(server->BaseUrl());
-    events->RequestManager()->Headers = std::vector<Base::Networking::HTTP::Parameter>{
-        {"Authorization", "Bearer " + server->IssueToken()}};
+    events->RequestManager()->Headers =
+        std::vector<Base::Networking::HTTP::Parameter>{{"Authorization", "Bearer " + server->IssueToken()}};
     events->RequestManager()->UpdateHedars();
     Player::Step();
   }

@@ -148,13 +148,15 @@ namespace {
 
 // A stock long enough to be read in parts, every group as the read should leave it.
 std::string LongStock(size_t groups, const std::map<size_t, std::string>& replaced = {}) {
-  std::string text = R"({"Car_Group_Data": {"$type": "System.Collections.Generic.List`1[[Client.Models.Data.CarGroupData, Vellmora.Client]], mscorlib", "$values": [)";
+  std::string text =
+      R"({"Car_Group_Data": {"$type": "System.Collections.Generic.List`1[[Client.Models.Data.CarGroupData, Vellmora.Client]], mscorlib", "$values": [)";
   for (size_t g = 0; g < groups; ++g) {
     if (g) text += ",";
     auto it = replaced.find(g);
-    text += it != replaced.end() ? it->second
-                                 : R"({"fullName": "Make Model )" + std::to_string(g) + R"(", "Car_Data": [{"car_id": ")" +
-                                       std::to_string(g) + R"(", "photos": [{"ID": "p", "IsMain": true}]}]})";
+    text += it != replaced.end()
+                ? it->second
+                : R"({"fullName": "Make Model )" + std::to_string(g) + R"(", "Car_Data": [{"car_id": ")" +
+                      std::to_string(g) + R"(", "photos": [{"ID": "p", "IsMain": true}]}]})";
   }
   return text + "]}}";
 }
@@ -177,8 +179,9 @@ TEST(StockRecords, LongListsReadInPartsKeepOrderAndReportTheFirstFault) {
                                                  {1100, R"({"$type": "Foreign.Type, Vellmora.Client"})"}}),
                                 untouched),
             Status::Refused);
-  EXPECT_TRUE(cap.Has(engine::LogLevel::Error,
-                      "[JSON] stock document refused: Car_Group_Data[700].Car_Data[0].photos[0].IsMain: expected true or false"))
+  EXPECT_TRUE(cap.Has(
+      engine::LogLevel::Error,
+      "[JSON] stock document refused: Car_Group_Data[700].Car_Data[0].photos[0].IsMain: expected true or false"))
       << cap.Texts().back();
   EXPECT_TRUE(untouched.Car_Group_Data.empty());
 }

@@ -30,9 +30,9 @@ const std::vector<std::string> kCodes = Split(
 // The display name built from the letters of a code.
 std::string NameFromLetters(const std::string& code) {
   static const std::map<char, std::string> colours = {
-      {'W', "bílá"},     {'C', "černá"},    {'R', "červená"}, {'F', "fialová"}, {'N', "hnědá"},
-      {'B', "modrá"},    {'O', "oranžová"}, {'Z', "růžová"},  {'S', "stříbrná"}, {'E', "šedá"},
-      {'G', "zelená"},   {'V', "vínová"},   {'Q', "zlatá"},   {'Y', "žlutá"}};
+      {'W', "bílá"},   {'C', "černá"},    {'R', "červená"}, {'F', "fialová"},  {'N', "hnědá"},
+      {'B', "modrá"},  {'O', "oranžová"}, {'Z', "růžová"},  {'S', "stříbrná"}, {'E', "šedá"},
+      {'G', "zelená"}, {'V', "vínová"},   {'Q', "zlatá"},   {'Y', "žlutá"}};
   const bool metallic = code.size() == 3 && code[2] == 'M';
   std::string name;
   if (code.substr(0, 2) == "BE") {

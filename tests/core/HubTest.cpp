@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/Hub.h"
-#include "startup/PlatformManager.h"
 #include "platform/core/Player.h"
+#include "startup/PlatformManager.h"
 
 using namespace engine;
 

@@ -27,7 +27,8 @@ TEST(RaceCondition, OutOfRangeSlotsAreRefusedWithAnError) {
   rc.Set(3, true);
   rc.Set(-1, false);
   EXPECT_TRUE(cap.Has(engine::LogLevel::Error, "Race condition of 3 is trying to be set at index 3 with a state True"));
-  EXPECT_TRUE(cap.Has(engine::LogLevel::Error, "Race condition of 3 is trying to be set at index -1 with a state False"));
+  EXPECT_TRUE(
+      cap.Has(engine::LogLevel::Error, "Race condition of 3 is trying to be set at index -1 with a state False"));
   EXPECT_EQ(changed, 0);
   EXPECT_TRUE(rc.InvalidIndex(3));
   EXPECT_FALSE(rc.InvalidIndex(2));

@@ -71,7 +71,8 @@ TEST(FirstVisit, StartControlThenTwoShortcutsLeaveOnlyTheSecondHallStanding) {
             STDERR_FILENO, true);
   ASSERT_TRUE(app.ReadUntil("[TRANS]: ERR: package translation_en can't be downloaded", 30));
   ASSERT_TRUE(app.ReadUntil("shortcuts pressed", 40)) << "the start control entered the default showroom";
-  ASSERT_TRUE(app.ReadUntil("[Kyvo] [ShowroomManager] none doesn't have registered handler. On object (sculpture)", 30));
+  ASSERT_TRUE(
+      app.ReadUntil("[Kyvo] [ShowroomManager] none doesn't have registered handler. On object (sculpture)", 30));
   ASSERT_TRUE(app.ReadUntil("DOWNLOAD: ", 30)) << "the second hall finished loading";
   std::string update, cover, loading;
   ASSERT_TRUE(app.ReadUntil("UpdatePage [", 30, &update));

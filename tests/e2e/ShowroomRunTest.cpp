@@ -45,9 +45,11 @@ class ShowroomRun : public ::testing::Test {
   }
   std::unique_ptr<Child> Run(const std::string& script, const std::string& link, double frameTimeMs = 1000.0 / 60) {
     std::ofstream(root / "script.txt") << script;
-    std::vector<std::string> args = {VELLMORA_EXE, "--headless", "--quit-after", "60", "--frame-time",
-                                     std::to_string(frameTimeMs), "--settings", (root / "settings.json").string(),
-                                     "--script", (root / "script.txt").string()};
+    std::vector<std::string> args = {VELLMORA_EXE,   "--headless",
+                                     "--quit-after", "60",
+                                     "--frame-time", std::to_string(frameTimeMs),
+                                     "--settings",   (root / "settings.json").string(),
+                                     "--script",     (root / "script.txt").string()};
     if (!link.empty()) args.push_back(link);
     return std::make_unique<Child>(args, STDERR_FILENO);
   }
@@ -57,18 +59,18 @@ class ShowroomRun : public ::testing::Test {
 
 TEST_F(ShowroomRun, ALinkToAPlaceholderEntersItsHallDownloadsTheCarAndSelectsIt) {
   // The Tucson stands as a placeholder in the main hall.
-  auto app = Run(
-      "wait log <b>SELECT</b>: car_hyundai_tucson\n"
-      "wait 1.5\n"
-      "drag 300 900 700 860 0.6\n"
-      "wait 1\n"
-      "pinch 540 960 1.6 0.5\n"
-      "wait 1.5\n"
-      "tap 540 1880\n"
-      "wait 2\n"
-      "log script done\n"
-      "quit\n",
-      "vellmoraapp://car?id=4817453");
+  auto app =
+      Run("wait log <b>SELECT</b>: car_hyundai_tucson\n"
+          "wait 1.5\n"
+          "drag 300 900 700 860 0.6\n"
+          "wait 1\n"
+          "pinch 540 960 1.6 0.5\n"
+          "wait 1.5\n"
+          "tap 540 1880\n"
+          "wait 2\n"
+          "log script done\n"
+          "quit\n",
+          "vellmoraapp://car?id=4817453");
   ASSERT_TRUE(app->ReadUntil("[STATE] select or promise 4817453", 30));
   ASSERT_TRUE(app->ReadUntil("[CAM] FocusCamera", 30)) << "the placeholder is focused";
   ASSERT_TRUE(app->ReadUntil("[STATE] <b>SELECT</b>: car_hyundai_tucson", 30)) << "the downloaded car is selected";

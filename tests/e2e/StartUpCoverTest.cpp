@@ -43,7 +43,8 @@ TEST(StartUpCover, LiftsAfterAFailedPackageWithTheUpdatePageShown) {
   ASSERT_TRUE(app.ReadUntil("[TRANS] switching language to lang_czech", 10));
   // The tap after the cover lifted reached the start control.
   const bool entered = app.ReadUntil("[CONTENT] entering showroom", 20);
-  if (!entered) for (const auto& l : app.Lines()) fprintf(stderr, "%s\n", l.c_str());
+  if (!entered)
+    for (const auto& l : app.Lines()) fprintf(stderr, "%s\n", l.c_str());
   ASSERT_TRUE(entered);
   std::string cover, update;
   ASSERT_TRUE(app.ReadUntil("UpdatePage [", 20, &update));

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <numbers>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "core/Hub.h"
@@ -78,7 +78,7 @@ TEST_F(CameraSets, SwitchingTurnsTheOldCameraOffAndTheSameSetAgainRaisesTheEvent
   m->ReturnToFPS();
   EXPECT_EQ(Camera::allCameras(), std::vector<Camera*>{fps});
   EXPECT_EQ(changes, (std::vector<CameraSet*>{m->normalCamSet.get(), m->aspCamSet.get(), m->aspCamSet.get(),
-                                               m->normalCamSet.get(), m->normalCamSet.get()}));
+                                              m->normalCamSet.get(), m->normalCamSet.get()}));
 }
 
 TEST_F(CameraSets, AMissingOrDestroyedSetIsRefusedAndTheCurrentOneKeepsRendering) {

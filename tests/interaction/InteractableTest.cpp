@@ -35,11 +35,11 @@ TEST_F(Interaction, OrbitFormulaScalesTheDirectionByTheOvalAndTheDistance) {
     float h, v, d, ox, oy;
     Vector3 direction;
   } cases[] = {
-      {0, kPi / 2, 5, 1, 1, {0, 0, 1}},               // level, straight ahead
-      {kPi / 2, kPi / 2, 2, 1, 1, {1, 0, 0}},         // level, to the right
-      {0, 0, 3, 1, 1, {0, 1, 0}},                     // straight above
-      {kPi / 2, kPi / 2, 4, 2, 3, {2, 0, 0}},         // oval along x
-      {0, kPi / 2, 4, 2, 3, {0, 0, 3}},               // oval along z: the direction is not normalised
+      {0, kPi / 2, 5, 1, 1, {0, 0, 1}},        // level, straight ahead
+      {kPi / 2, kPi / 2, 2, 1, 1, {1, 0, 0}},  // level, to the right
+      {0, 0, 3, 1, 1, {0, 1, 0}},              // straight above
+      {kPi / 2, kPi / 2, 4, 2, 3, {2, 0, 0}},  // oval along x
+      {0, kPi / 2, 4, 2, 3, {0, 0, 3}},        // oval along z: the direction is not normalised
   };
   for (const Case& c : cases) {
     auto pos = CalculateCameraPos(c.h, c.v, c.d, c.ox, c.oy);
@@ -162,10 +162,8 @@ TEST_F(Interaction, OrientationOfAnEntranceMarkerFollowsItsFacing) {
     float horizontal;
   } cases[] = {
       {0, kPi},  // forward: f.x is not positive
-      {90, -kPi / 2},
-      {-90, kPi / 2},
-      {180, 0},
-      {45, -kPi * (1 + std::sqrt(2.0f) / 2) / 2},  // linear in the cosine, not -3π/4
+      {90, -kPi / 2}, {-90, kPi / 2},
+      {180, 0},       {45, -kPi * (1 + std::sqrt(2.0f) / 2) / 2},  // linear in the cosine, not -3π/4
   };
   for (const Case& c : cases) {
     marker->transform()->SetEulerAngles({0, c.yawDegrees, 0});

@@ -190,7 +190,9 @@ TEST_F(Orbit, ASecondFocusMidFlightEndsOnTheSecondTargetWithItsFeel) {
 
 TEST_F(Orbit, ZeroLengthDirectionsLeaveTheCameraFinite) {
   auto finite = [](Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
-  auto finiteQ = [](Quaternion q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); };
+  auto finiteQ = [](Quaternion q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+  };
 
   // A stand at the origin with no exit points: the camera retreats towards the origin itself.
   auto* stand = MakeBox("Stand", {0, 0, 0}, {1, 1, 1})->gameObject()->AddComponent<Selectable>();

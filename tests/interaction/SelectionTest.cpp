@@ -159,7 +159,8 @@ TEST_F(Selection, HandlersRunForTheTypeAndItsBasesInTheOrderTheirKeysWereFirstRe
   table.RegisterSelectHandler<Interactable>([&](Interactable*, const RaycastHit&) {
     calls.push_back("interactable");
     // A handler that registers another key while the table runs.
-    if (!added) table.RegisterSelectHandler<Selectable>([&](Selectable*, const RaycastHit&) { calls.push_back("late"); });
+    if (!added)
+      table.RegisterSelectHandler<Selectable>([&](Selectable*, const RaycastHit&) { calls.push_back("late"); });
     added = true;
   });
   table.RegisterSelectHandler<Floor>([&](Floor*, const RaycastHit&) { calls.push_back("floor 2"); });

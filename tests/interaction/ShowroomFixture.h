@@ -16,7 +16,6 @@
 #include "interaction/OrbitalCamera.h"
 #include "interaction/SelectionManager.h"
 #include "interaction/StandardInteraction.h"
-#include "ui/ViewCatcher.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Player.h"
@@ -27,6 +26,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "ui/ViewCatcher.h"
 
 namespace showroomtest {
 
@@ -50,7 +50,7 @@ class ShowroomTest : public ::testing::Test {
     table[Client::Stage::OnMapEnter].Reoccurring = true;
     table[Client::Stage::OnMapExit].Reoccurring = true;
     Stages::Initialize(std::move(table));
-    engine::ui::EventSystem::Reset();  // (also links the event system's frame hook into this test)
+    engine::ui::EventSystem::Reset();        // (also links the event system's frame hook into this test)
     Screen::SetResolution(1600, 900, true);  // a desktop window
     Screen::dpi = 96;
 

@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
   queue->RequestManager()->UpdateHedars();
 
   int result = -1;
-  network->GetAssetAsync(argv[4], [&] { result = 0; }, [&](Base::Networking::HTTP::Status) { result = 1; });
+  network->GetAssetAsync(
+      argv[4], [&] { result = 0; }, [&](Base::Networking::HTTP::Status) { result = 1; });
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (result < 0 && std::chrono::steady_clock::now() < deadline) {
     engine::Player::Frame();

@@ -110,7 +110,8 @@ TEST_F(Cache, ANotModifiedAnswerForAVanishedCopyIsAFailedAttempt) {
   server->AddFault({.pathPrefix = "/api/cars/media", .times = 1, .stallAfterBytes = 0, .stallSeconds = 0.3});
   Outcome o;
   auto controls = Quick();
-  auto queued = queue->Media(Client::NetworkingManager::MediaPath, "small", nullptr, controls, o.Success(), o.Fail(), {});
+  auto queued =
+      queue->Media(Client::NetworkingManager::MediaPath, "small", nullptr, controls, o.Success(), o.Fail(), {});
   ASSERT_TRUE(StepUntil([&] { return queued.done(); }));
   fs::remove(CacheFile("small"));
   ASSERT_TRUE(StepUntil([&] { return o.calls() > 0; }));
@@ -180,8 +181,9 @@ TEST_F(Cache, FailedBundleDownloadsNeverReplaceTheCachedBundle) {
     auto controls = Quick(2, 0.3f);
     // Through the queue with short controls; the headers are those the facade sends.
     auto args = HTTP::Arguments::Default();
-    HTTP::Parameter::Add(args->Header, std::vector<std::string>{"Asset-name", "car1", "Asset-platform", "LinuxPlayer",
-                                                                "Asset-checksum", engine::Md5Hex("the good old bundle")});
+    HTTP::Parameter::Add(
+        args->Header, std::vector<std::string>{"Asset-name", "car1", "Asset-platform", "LinuxPlayer", "Asset-checksum",
+                                               engine::Md5Hex("the good old bundle")});
     queue->AB(Client::NetworkingManager::AssetPath, "car1", args, controls, o.Stored(), o.Fail(), {});
     ASSERT_TRUE(StepUntil([&] { return o.calls() > 0; }));
     EXPECT_EQ(o.failures, 1);

@@ -104,8 +104,9 @@ TEST_F(KilledWrite, EveryInterruptedWriteLeavesATemporaryFileThatTheNextStartRem
   const fs::path cache = engine::Storage::Root(), data = engine::Storage::DataRoot();
   // Files the sweep must leave alone: cached items (one with a hidden name), and names that only
   // look like temporary files.
-  const fs::path kept[] = {cache / "photo.jpg", cache / ".hidden-media", cache / "notes.tmp",
-                           cache / ".x.0123456789ABCDEF.tmp", cache / ".x.0123.tmp", data / "readme.tmp"};
+  const fs::path kept[] = {cache / "photo.jpg",   cache / ".hidden-media",
+                           cache / "notes.tmp",   cache / ".x.0123456789ABCDEF.tmp",
+                           cache / ".x.0123.tmp", data / "readme.tmp"};
   for (const auto& f : kept) WriteFile(f, "keep");
 
   struct Case {

@@ -40,7 +40,8 @@ TEST_F(Queue, OneSendPerPumpRunAndNeverMoreThanTheLimitInFlight) {
   // The request sent in its place reaches the server before everything is cancelled.
   EXPECT_TRUE(StepUntil([&] { return RequestsTo(*server, "/" + kBinder).size() == 6; }, 5, frame));
   for (auto& cancel : cancels) cancel();
-  ASSERT_TRUE(StepUntil([&] { return queue->QueueCount() == 0 && HTTP::Request::ConcurrentRequests() == 0; }, 5, frame));
+  ASSERT_TRUE(
+      StepUntil([&] { return queue->QueueCount() == 0 && HTTP::Request::ConcurrentRequests() == 0; }, 5, frame));
   StepFor(0.1);
   EXPECT_EQ(callbacks, 0);
   EXPECT_EQ(RequestsTo(*server, "/" + kBinder).size(), 6u);
@@ -80,7 +81,11 @@ TEST_F(Queue, FailuresCountDownAndRateLimitsDoNot) {
       {"429 twice", {{.pathPrefix = "/api/cars", .status = 429, .times = 2}}, 3, 1, 0, Status::unknown, 3},
       {"429 then 500s",
        {{.pathPrefix = "/api/cars", .status = 429, .times = 4}, {.pathPrefix = "/api/cars", .status = 500}},
-       7, 0, 1, Status::InternalServerError, 0},
+       7,
+       0,
+       1,
+       Status::InternalServerError,
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

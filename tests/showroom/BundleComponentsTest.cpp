@@ -80,7 +80,8 @@ TEST_F(BundleComponents, EveryComponentNameInTheContentIsRegistered) {
   for (const auto& path : all) {
     AssetBundle* bundle = AssetBundle::LoadFromFile(path.string());
     EXPECT_TRUE(bundle->isValid()) << path;
-    for (const std::string& scene : bundle->GetAllScenePaths()) SceneManager::LoadSceneNow(scene, LoadSceneMode::Additive);
+    for (const std::string& scene : bundle->GetAllScenePaths())
+      SceneManager::LoadSceneNow(scene, LoadSceneMode::Additive);
   }
   EXPECT_FALSE(cap.Contains("unknown component type")) << ::testing::PrintToString(cap.Texts());
 }

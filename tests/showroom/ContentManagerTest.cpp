@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/CarConfiguration.h"
+#include "catalogue/CatalogueComponents.h"
 #include "catalogue/DataManager.h"
 #include "core/Hub.h"
 #include "core/InitManager.h"
@@ -10,7 +11,6 @@
 #include "platform/bundle/ComponentRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/Player.h"
-#include "catalogue/CatalogueComponents.h"
 #include "showroom/AudioSourceToggle.h"
 #include "showroom/ContentManager.h"
 #include "showroom/ShowroomComponents.h"

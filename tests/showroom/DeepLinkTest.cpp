@@ -59,7 +59,8 @@ TEST_F(DeepLinks, ALinkAtLaunchEntersItsCarsShowroomAndSelectsItOnce) {
   ForgetAndRestartWith("vellmoraapp://car?id=4817453");  // Tucson: a placeholder of the main hall
   engine::LogCapture log;
   engine::os::DeepLinks::Activate("vellmoraapp://car?id=4817453");  // the same link as an activation
-  ASSERT_TRUE(StepUntil([] { return State()->CurrentCar() && State()->CurrentCar()->ID() == "car_hyundai_tucson"; }, 20));
+  ASSERT_TRUE(
+      StepUntil([] { return State()->CurrentCar() && State()->CurrentCar()->ID() == "car_hyundai_tucson"; }, 20));
   EXPECT_EQ(Loader()->ShowroomID(), "showroom_main");
   EXPECT_TRUE(log.Contains("handled once"));
 }

@@ -26,7 +26,8 @@ class Panorama : public ShowroomFixture {
     int shown = 0, failed = 0;
   };
   static void Fetch(const std::string& media, int offset, Outcome& o) {
-    Pano()->FetchAndDisplay(media, offset, [&o] { ++o.shown; }, [&o] { ++o.failed; });
+    Pano()->FetchAndDisplay(
+        media, offset, [&o] { ++o.shown; }, [&o] { ++o.failed; });
   }
 };
 

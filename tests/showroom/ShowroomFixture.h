@@ -61,10 +61,12 @@ class ShowroomFixture : public testsupport::DevServerSuite {
     Client::Deployment::QueueSolveSpeed = 0.02f;
     app::RegisterScenes();
     ASSERT_TRUE(engine::SceneManager::LoadSceneNow(app::kMainSceneName));
-    ASSERT_TRUE(StepUntil([] {
-      auto* data = Base::InstanceManifest::GetInstance<Client::DataManager>();
-      return data && data->AllDataFetched();
-    }, 10));
+    ASSERT_TRUE(StepUntil(
+        [] {
+          auto* data = Base::InstanceManifest::GetInstance<Client::DataManager>();
+          return data && data->AllDataFetched();
+        },
+        10));
     server->ClearRequests();
   }
   void TearDown() override {
@@ -109,7 +111,8 @@ class ShowroomFixture : public testsupport::DevServerSuite {
                                const std::string& name = "Test car", float x = 0) {
     return R"({"ID": ")" + id + R"(", "Orientation": {"Position": {"x": )" + std::to_string(x) +
            R"(}}, "Metadata": {"ObjectType": 1}, "Components": [{"$type": "Client.Models.Objects.CarComponent, Vellmora.Client", "DownloadImidiate": )" +
-           (immediate ? "true" : "false") + R"(, "CurtainAssetID": ")" + curtain + R"(", "HumanName": ")" + name + R"("}]})";
+           (immediate ? "true" : "false") + R"(, "CurtainAssetID": ")" + curtain + R"(", "HumanName": ")" + name +
+           R"("}]})";
   }
 
   static ShowroomManager* Loader() { return Base::InstanceManifest::GetInstance<ShowroomManager>(); }

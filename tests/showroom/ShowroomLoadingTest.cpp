@@ -143,18 +143,18 @@ TEST_F(ShowroomLoading, ReentryDuringASlowEnvironmentLeavesNothingOfTheOldShowro
 
 // Objects that cannot be built still end their slot, each with its error: the showroom finishes.
 TEST_F(ShowroomLoading, EveryObjectEndsItsSlotAndTheLoadCompletes) {
-  WriteShowroom("t_faulty",
-                Manifest("env_hall_small",
-                         {R"({"ID": "mystery", "Metadata": {"ObjectType": 0}})",
-                          R"({"ID": "car_bare", "Metadata": {"ObjectType": 1}})",
-                          CarObject("car_toyota_corolla", false, "curtain_missing", "", -3),
-                          CarObject("car_missing", true, ""),
-                          CarObject("car_vw_golf", false, "", "Golf", 3)}));
+  WriteShowroom(
+      "t_faulty",
+      Manifest("env_hall_small", {R"({"ID": "mystery", "Metadata": {"ObjectType": 0}})",
+                                  R"({"ID": "car_bare", "Metadata": {"ObjectType": 1}})",
+                                  CarObject("car_toyota_corolla", false, "curtain_missing", "", -3),
+                                  CarObject("car_missing", true, ""), CarObject("car_vw_golf", false, "", "Golf", 3)}));
   engine::LogCapture cap;
   auto entered = CountStage(Client::Stage::OnMapEnter);
   ASSERT_TRUE(EnterAndWait("t_faulty", 15));
   EXPECT_EQ(*entered, 1);
-  EXPECT_TRUE(cap.Has(LogLevel::Error, "[Kyvo] [ShowroomManager] none doesn't have registered handler. On object (mystery)"));
+  EXPECT_TRUE(
+      cap.Has(LogLevel::Error, "[Kyvo] [ShowroomManager] none doesn't have registered handler. On object (mystery)"));
   EXPECT_TRUE(cap.Has(LogLevel::Error,
                       "[Kyvo] [ShowroomManager] ShowroomObject (car_bare) with ObjectType Car doesn't contain "
                       "CarComponent. Car is being skipped"));
@@ -212,7 +212,9 @@ TEST_F(ShowroomLoading, AFailedLoadTakesTheCoversAwayAndAFirstEntryMayBeTriedAga
 
 // A bundle with two scenes is logged with its count and its first scene stands.
 TEST_F(ShowroomLoading, AnEnvironmentWithTwoScenesLoadsTheFirst) {
-  WriteBundle("env_two", Glb(R"({"asset": {"version": "2.0", "extras": {"bundle": {"kind": "scene", "name": "env_two", "version": 1}}},
+  WriteBundle(
+      "env_two",
+      Glb(R"({"asset": {"version": "2.0", "extras": {"bundle": {"kind": "scene", "name": "env_two", "version": 1}}},
     "scene": 0, "scenes": [{"name": "first", "nodes": [0]}, {"name": "second", "nodes": [1]}],
     "nodes": [{"name": "a"}, {"name": "b"}]})"));
   WriteShowroom("t_two", Manifest("env_two"));

@@ -34,7 +34,8 @@ class AppStartup : public testing::Test {
     engine::MainThread::SetCurrentAsMain();
     folder = FreshFolder("app-startup");
     content = folder / "content";
-    WriteFile(content / "remote-config.json", R"({"ServerIP": "x", "ShowroomID": "sr1", "IOSVersion": "1", "AndroidVersion": "1"})");
+    WriteFile(content / "remote-config.json",
+              R"({"ServerIP": "x", "ShowroomID": "sr1", "IOSVersion": "1", "AndroidVersion": "1"})");
     WriteFile(content / "binder.json", R"({"assetBundles": {}})");
     WriteFile(content / "media" / "carData", R"({"Car_Group_Data": []})");
     server = std::make_unique<devserver::DevServer>(devserver::Options{.contentDir = content});

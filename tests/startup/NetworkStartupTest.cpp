@@ -3,14 +3,14 @@
 #include <httplib.h>
 
 #include "app/Scenes.h"
-#include "startup/Authorization.h"
-#include "startup/ConfigManager.h"
-#include "startup/Deployment.h"
 #include "core/InitManager.h"
-#include "startup/PlatformManager.h"
 #include "net/CacheManager.h"
 #include "platform/core/Scene.h"
 #include "platform/net/RemoteConfig.h"
+#include "startup/Authorization.h"
+#include "startup/ConfigManager.h"
+#include "startup/Deployment.h"
+#include "startup/PlatformManager.h"
 #include "tests/net/NetFixture.h"
 
 using namespace nettest;
@@ -257,7 +257,8 @@ TEST_F(RemoteConfiguration, AnAddressAfterEmptyAnswersLoadsTheConfiguration) {
 TEST_F(RemoteConfiguration, ValuesCachedFromAnEarlierRunAreIgnored) {
   auto& service = engine::RemoteConfig::Shared();
   std::vector<engine::ConfigOrigin> origins;
-  auto listener = service.FetchCompleted.Add([&](const engine::ConfigResponse& r) { origins.push_back(r.requestOrigin); });
+  auto listener =
+      service.FetchCompleted.Add([&](const engine::ConfigResponse& r) { origins.push_back(r.requestOrigin); });
   service.Fetch();  // a good answer, kept for the next start
   ASSERT_TRUE(StepUntil([&] { return origins.size() == 1; }));
   ASSERT_EQ(origins[0], engine::ConfigOrigin::Remote);

@@ -2,10 +2,10 @@
 
 #include "core/Hub.h"
 #include "core/InitManager.h"
-#include "startup/PlatformManager.h"
 #include "platform/core/Player.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Screen.h"
+#include "startup/PlatformManager.h"
 
 using namespace engine;
 using Client::Stage;
@@ -21,9 +21,8 @@ class StartUp : public ::testing::Test {
     Stages::Reset();
     Platform::PlatformManager::ResetState();
     uiBuilds = 0;
-    SceneManager::RegisterBuilder("Main", [](Scene&) {
-      GameObject::Create("PlatformManager")->AddComponent<Platform::PlatformManager>();
-    });
+    SceneManager::RegisterBuilder(
+        "Main", [](Scene&) { GameObject::Create("PlatformManager")->AddComponent<Platform::PlatformManager>(); });
     SceneManager::RegisterBuilder("Main - UI", [this](Scene&) { ++uiBuilds; });
   }
   void TearDown() override {

@@ -13,7 +13,9 @@ using Kit::Interactions::Floor;
 
 class ShowroomEntry : public ShowroomFixture {
  public:
-  static Platform::PlatformManager* Platform() { return Base::InstanceManifest::GetInstance<Platform::PlatformManager>(); }
+  static Platform::PlatformManager* Platform() {
+    return Base::InstanceManifest::GetInstance<Platform::PlatformManager>();
+  }
   static bool EntryEnds() {
     return StepUntil([] { return Loader()->IsInShowroom() && !Loader()->IsLoading(); }, 15);
   }
@@ -44,11 +46,15 @@ TEST_F(ShowroomEntry, APromisedShowroomIsEnteredInsteadOfTheDefaultAndForgotten)
 }
 
 TEST_F(ShowroomEntry, TheFloorAndItsDirectChildrenAreMarkedAtEveryEntry) {
-  WriteBundle("env_floor", Glb(R"({"asset": {"version": "2.0", "extras": {"bundle": {"kind": "scene", "name": "env_floor", "version": 1}}},
+  WriteBundle(
+      "env_floor",
+      Glb(R"({"asset": {"version": "2.0", "extras": {"bundle": {"kind": "scene", "name": "env_floor", "version": 1}}},
     "scene": 0, "scenes": [{"nodes": [0]}],
     "nodes": [{"name": "FLOOR_0", "children": [1, 2, 3], "extras": {"components": [{"type": "ObjectReference", "Type": 2, "ID": "FLOOR_0"}]}},
               {"name": "a", "children": [4]}, {"name": "b"}, {"name": "c"}, {"name": "grandchild"}]})"));
-  WriteBundle("env_bare", Glb(R"({"asset": {"version": "2.0", "extras": {"bundle": {"kind": "scene", "name": "env_bare", "version": 1}}},
+  WriteBundle(
+      "env_bare",
+      Glb(R"({"asset": {"version": "2.0", "extras": {"bundle": {"kind": "scene", "name": "env_bare", "version": 1}}},
     "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"name": "ground"}]})"));
   WriteShowroom("t_floor", Manifest("env_floor"));
   WriteShowroom("t_bare", Manifest("env_bare"));

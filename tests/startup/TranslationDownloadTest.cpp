@@ -48,11 +48,19 @@ TEST_F(TranslationDownload, EveryManifestEndsWithALanguageAndTheCoverLifted) {
   const Case cases[] = {
       {"empty list", "[]", nullptr, {}},
       {"no manifest", nullptr, "[TRANS]: ERR: translation manifest can't be downloaded", {}},
-      {"not a list", R"({"packages": ["cs"]})", "[TRANS]: ERR: translation manifest is not a list of package names", {}},
+      {"not a list",
+       R"({"packages": ["cs"]})",
+       "[TRANS]: ERR: translation manifest is not a list of package names",
+       {}},
       {"not JSON", "\xFF\xFE<html>", "[TRANS]: ERR: translation manifest is not a list of package names", {}},
-      {"a package missing", R"(["cs", "gone", "en"])", "[TRANS]: ERR: package gone can't be downloaded",
+      {"a package missing",
+       R"(["cs", "gone", "en"])",
+       "[TRANS]: ERR: package gone can't be downloaded",
        {"lang_czech", "lang_english"}},
-      {"a package that is no package", R"(["cs", "broken"])", "[TRANS] ERR: translation package refused", {"lang_czech"}},
+      {"a package that is no package",
+       R"(["cs", "broken"])",
+       "[TRANS] ERR: translation package refused",
+       {"lang_czech"}},
   };
   Media("cs", Package("lang_czech", R"("a": "A")"));
   Media("en", Package("lang_english", R"("a": "A")"));

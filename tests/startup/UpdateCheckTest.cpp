@@ -16,10 +16,12 @@ TEST(UpdateCheck, OnlyWholeNumbersCompareAndAnythingElseAsksForTheUpdate) {
     bool numbers;
   };
   const Case cases[] = {
-      {"12", "12", true, true},      {" +12\t", "12", true, true}, {"12", "11", true, true},
-      {"11", "12", false, true},     {"-3", "-4", true, true},     {"1.2.0", "1", false, false},
-      {"12", "", false, false},      {"12", "2147483648", false, false}, {"12", "+-12", false, false},
-      {"12", "12a", false, false},   {"", "1", false, false},
+      {"12", "12", true, true},     {" +12\t", "12", true, true},
+      {"12", "11", true, true},     {"11", "12", false, true},
+      {"-3", "-4", true, true},     {"1.2.0", "1", false, false},
+      {"12", "", false, false},     {"12", "2147483648", false, false},
+      {"12", "+-12", false, false}, {"12", "12a", false, false},
+      {"", "1", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.installed) + " / " + c.announced);
@@ -47,7 +49,8 @@ class UpdatePage : public AppStartup {
 };
 
 TEST_F(UpdatePage, ShowsWhenTheConfigurationAnnouncesANewerBuildAndOpensTheStore) {
-  WriteFile(content / "remote-config.json", R"({"ServerIP": "x", "ShowroomID": "sr1", "IOSVersion": "1000000", "AndroidVersion": "1000000"})");
+  WriteFile(content / "remote-config.json",
+            R"({"ServerIP": "x", "ShowroomID": "sr1", "IOSVersion": "1000000", "AndroidVersion": "1000000"})");
   engine::LogCapture cap;
   Start();
   engine::Player::Step(0.01f);  // the interface scene is built

@@ -26,7 +26,8 @@ class Child {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], stream);
-    if (both) posix_spawn_file_actions_adddup2(&actions, fds[1], stream == STDOUT_FILENO ? STDERR_FILENO : STDOUT_FILENO);
+    if (both)
+      posix_spawn_file_actions_adddup2(&actions, fds[1], stream == STDOUT_FILENO ? STDERR_FILENO : STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -57,7 +58,8 @@ class Child {
           return true;
         }
       }
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+      auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
       if (left <= 0) return false;
       pollfd p{fd_, POLLIN, 0};
       if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;

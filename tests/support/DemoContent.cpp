@@ -40,8 +40,8 @@ const fs::path& DemoContent() {
     if (const char* given = std::getenv("VELLMORA_TEST_CONTENT"); given && *given) return given;
     // The folder belongs to one build of the generator: its time stamp and size name it.
     const fs::path exe = CONTENTGEN_EXE;
-    const std::string stamp = std::to_string(fs::last_write_time(exe).time_since_epoch().count()) + "-" +
-                              std::to_string(fs::file_size(exe));
+    const std::string stamp =
+        std::to_string(fs::last_write_time(exe).time_since_epoch().count()) + "-" + std::to_string(fs::file_size(exe));
     const fs::path base = fs::path(VELLMORA_BINARY_DIR) / "test-data";
     fs::create_directories(base);
     const fs::path target = base / ("demo-content-" + stamp);

@@ -13,8 +13,8 @@ TEST(CarFigures, PricesAndQuantitiesAreGroupedByThreeWithTheirUnit) {
       {"638900", " 638 900 Kč", " 638 900 km"},
       {"1234567890", "1234 567 890 Kč", "1234 567 890 km"},
       {"10", "  10 Kč", "  10 km"},
-      {"0", "   Kč", "   km"},        // no leading zeros: no digits at all
-      {"123.5", "   Kč", "   km"},    // not a whole number
+      {"0", "   Kč", "   km"},      // no leading zeros: no digits at all
+      {"123.5", "   Kč", "   km"},  // not a whole number
       {"12 000", "   Kč", "   km"},
       {"", "   Kč", "   km"},
       {"abc", "   Kč", "   km"},
@@ -52,7 +52,8 @@ TEST(CarFigures, TheDealerPageTakesTheCarIdAsOnePathSegment) {
   const std::string site = "https://www.vellmora.example/";
   EXPECT_EQ(CarFigures::ProfileAddress(site, "4817011"), "https://www.vellmora.example/redirect/4817011/");
   EXPECT_EQ(CarFigures::ProfileAddress("http://dealer.example", "a b"), "http://dealer.example/redirect/a%20b/");
-  EXPECT_EQ(CarFigures::ProfileAddress(site, "../admin?x=1#y"), "https://www.vellmora.example/redirect/..%2Fadmin%3Fx%3D1%23y/");
+  EXPECT_EQ(CarFigures::ProfileAddress(site, "../admin?x=1#y"),
+            "https://www.vellmora.example/redirect/..%2Fadmin%3Fx%3D1%23y/");
   EXPECT_FALSE(CarFigures::ProfileAddress(site, ""));
   EXPECT_FALSE(CarFigures::ProfileAddress(site, ".."));
   EXPECT_FALSE(CarFigures::ProfileAddress("file:///etc/", "1"));

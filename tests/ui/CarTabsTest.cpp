@@ -34,7 +34,8 @@ class CarTabs : public MediaTest {
     ui->selection.CurrentGroup = [this] { return group; };
     ui->selection.CurrentVariant = [this] { return variant; };
     ui->selection.SelectVariant = [this](const CarData* v) { variant = v; };
-    ui->selection.ShowPanorama = [this](const std::string& media, int, std::function<void()> onShow, std::function<void()>) {
+    ui->selection.ShowPanorama = [this](const std::string& media, int, std::function<void()> onShow,
+                                        std::function<void()>) {
       panoramas.push_back(media);
       pendingShow = std::move(onShow);
     };
@@ -147,9 +148,7 @@ TEST_F(HomeTabs, EachPageOfTheVariantRowSelectsItsOwnVariantAndRepaintsTheCar) {
   EXPECT_TRUE(cap.Has("HOMETAB: car view: 0"));
   EXPECT_EQ(name->text(), group->Car_Data[0].FullName());
 
-  const struct {
-    int page, variantIndex;
-  } pages[] = {{2, 3}, {3, 4}, {1, 1}, {9, 4}};
+  const struct { int page, variantIndex; } pages[] = {{2, 3}, {3, 4}, {1, 1}, {9, 4}};
   for (const auto& p : pages) {
     home->galleryView->LerpToPage(p.page);
     EXPECT_EQ(variant, &group->Car_Data[static_cast<size_t>(p.variantIndex)]) << p.page;

@@ -149,7 +149,8 @@ TEST_F(ContactFormTest, RefusesWhatCannotBeSentAndPostsNothing) {
   EXPECT_TRUE(MailFiles().empty());
   // Lengths are checked even where a field would not have cut the text.
   EXPECT_FALSE(ContactForm::Check({std::string(ContactForm::MaxName + 1, 'a'), "jan@example.cz", "", ""}).empty());
-  EXPECT_FALSE(ContactForm::Check({"Jan", "jan@example.cz", "", std::string(ContactForm::MaxMessage + 1, 'a')}).empty());
+  EXPECT_FALSE(
+      ContactForm::Check({"Jan", "jan@example.cz", "", std::string(ContactForm::MaxMessage + 1, 'a')}).empty());
   EXPECT_TRUE(ContactForm::Check({"Jan", "jan@example.cz", "", "line one\r\nline two\ttab"}).empty());
 }
 
@@ -200,8 +201,8 @@ TEST_F(ContactFormTest, AFailedSendIsShownOnceAndMayBeRepeated) {
 
 TEST(ContactFormPrice, WholeNumbersAreGroupedByThree) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"0", "0 Kč"}, {"999", "999 Kč"}, {"1000", "1 000 Kč"}, {"1234567", "1 234 567 Kč"},
-      {"1234.5", ""}, {"", ""}, {"-5", ""}, {"12 000", ""}};
+      {"0", "0 Kč"},  {"999", "999 Kč"}, {"1000", "1 000 Kč"}, {"1234567", "1 234 567 Kč"},
+      {"1234.5", ""}, {"", ""},          {"-5", ""},           {"12 000", ""}};
   for (const auto& [price, shown] : cases) EXPECT_EQ(ContactForm::PriceText(price), shown) << price;
 }
 

@@ -42,7 +42,8 @@ TEST_F(Localization, LooksKeysUpInTheCurrentLanguageOnlyAndTheFirstPackageWins) 
   ASSERT_EQ(LocalizationManager::I(), manager);
   engine::LogCapture cap;
   // Member names match without regard to case; translation keys do not.
-  ASSERT_TRUE(manager->LoadPackage(R"({"languagecode": "lang_czech", "TRANSLATION": {"hello": "Ahoj", "seat": "Sedadlo"}})"));
+  ASSERT_TRUE(
+      manager->LoadPackage(R"({"languagecode": "lang_czech", "TRANSLATION": {"hello": "Ahoj", "seat": "Sedadlo"}})"));
   ASSERT_TRUE(manager->LoadPackage(Package("lang_czech", R"("hello": "Nazdar", "door": "Dveře")")));
   ASSERT_TRUE(manager->LoadPackage(Package("lang_english", R"("hello": "Hello", "only_en": "English")")));
   EXPECT_TRUE(cap.Has("[TRANS] adding <b>lang_czech</b>"));
@@ -56,8 +57,8 @@ TEST_F(Localization, LooksKeysUpInTheCurrentLanguageOnlyAndTheFirstPackageWins) 
     const char* key;
     std::optional<std::string> expected;
   };
-  for (const Case& c : {Case{"hello", "Ahoj"}, Case{"door", "Dveře"}, Case{"seat", "Sedadlo"}, Case{"Hello", std::nullopt},
-                        Case{"only_en", std::nullopt}}) {
+  for (const Case& c : {Case{"hello", "Ahoj"}, Case{"door", "Dveře"}, Case{"seat", "Sedadlo"},
+                        Case{"Hello", std::nullopt}, Case{"only_en", std::nullopt}}) {
     EXPECT_EQ(manager->GetTranslation(c.key), c.expected) << c.key;
   }
 }
@@ -68,7 +69,8 @@ TEST_F(Localization, AnUnknownLanguageIsAnErrorThatNamesTheLoadedCodesAndStillRa
   {
     engine::LogCapture cap;
     manager->SetLanguage("lang_english");  // nothing loaded at all
-    EXPECT_TRUE(cap.Has(engine::LogLevel::Error, "[TRANS] Err: no language code such as lang_english can be found in "));
+    EXPECT_TRUE(
+        cap.Has(engine::LogLevel::Error, "[TRANS] Err: no language code such as lang_english can be found in "));
   }
   manager->LoadPackage(Package("lang_czech", R"("a": "A")"));
   manager->LoadPackage(Package("lang_german", R"("a": "A")"));
@@ -90,8 +92,8 @@ TEST_F(Localization, AutodetectionPicksCzechForCzechDevicesAndEnglishForEveryOth
     const char* lang;
     const char* code;
   };
-  for (const Case& c : {Case{"cs_CZ.UTF-8", "lang_czech"}, Case{"sk_SK.UTF-8", "lang_english"}, Case{"de_DE", "lang_english"},
-                        Case{"C", "lang_english"}, Case{"", "lang_english"}}) {
+  for (const Case& c : {Case{"cs_CZ.UTF-8", "lang_czech"}, Case{"sk_SK.UTF-8", "lang_english"},
+                        Case{"de_DE", "lang_english"}, Case{"C", "lang_english"}, Case{"", "lang_english"}}) {
     setenv("LANG", c.lang, 1);
     manager->AutodetectLanguage();
     EXPECT_EQ(manager->CurrentLanguage(), c.code) << c.lang;

@@ -85,7 +85,8 @@ class MediaTest : public AppUiTest {
 
   // The generated stock document.
   static const nlohmann::json& Stock() {
-    static const nlohmann::json stock = nlohmann::json::parse(testsupport::ReadBytes(testsupport::DemoContent() / "media" / "carData"));
+    static const nlohmann::json stock =
+        nlohmann::json::parse(testsupport::ReadBytes(testsupport::DemoContent() / "media" / "carData"));
     return stock;
   }
   // The id of the first photo of the first car.

@@ -48,7 +48,8 @@ TEST_F(Pools, GrowsByTenAndTakesTheLastNewEntryThenTheFirstFreeOne) {
   EXPECT_EQ(EntryOf(taken[21]), 20);  // the 22nd is the 21st
   // Shown in the order taken, with the template's layout values.
   ASSERT_EQ(shown->transform()->childCount(), 25);
-  for (int i = 0; i < 25; ++i) EXPECT_EQ(shown->transform()->GetChild(i)->gameObject(), taken[static_cast<size_t>(i)]->gameObject());
+  for (int i = 0; i < 25; ++i)
+    EXPECT_EQ(shown->transform()->GetChild(i)->gameObject(), taken[static_cast<size_t>(i)]->gameObject());
   auto* rt = taken[0]->GetComponent<RectTransform>();
   EXPECT_EQ(rt->anchoredPosition(), (Vector2{12, -34}));
   EXPECT_EQ(rt->sizeDelta(), (Vector2{100, 50}));

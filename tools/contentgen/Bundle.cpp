@@ -36,17 +36,12 @@ tinygltf::Value ToValue(const json& j) {
       for (const json& e : j) a.push_back(ToValue(e));
       return tinygltf::Value(std::move(a));
     }
-    case json::value_t::string:
-      return tinygltf::Value(j.get<std::string>());
-    case json::value_t::boolean:
-      return tinygltf::Value(j.get<bool>());
+    case json::value_t::string: return tinygltf::Value(j.get<std::string>());
+    case json::value_t::boolean: return tinygltf::Value(j.get<bool>());
     case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-      return tinygltf::Value(j.get<int>());
-    case json::value_t::number_float:
-      return tinygltf::Value(Clean(j.get<double>()));
-    default:
-      return tinygltf::Value();
+    case json::value_t::number_unsigned: return tinygltf::Value(j.get<int>());
+    case json::value_t::number_float: return tinygltf::Value(Clean(j.get<double>()));
+    default: return tinygltf::Value();
   }
 }
 
@@ -178,24 +173,25 @@ int Bundle::AddMesh(const std::string& name, const std::vector<Primitive>& primi
     tinygltf::Primitive p;
     p.mode = TINYGLTF_MODE_TRIANGLES;
     p.material = prim.material;
-    p.attributes["POSITION"] =
-        AddAccessor(pos.data(), pos.size() * 4, TINYGLTF_COMPONENT_TYPE_FLOAT, count, "VEC3", TINYGLTF_TARGET_ARRAY_BUFFER, mn, mx);
-    p.attributes["NORMAL"] =
-        AddAccessor(nrm.data(), nrm.size() * 4, TINYGLTF_COMPONENT_TYPE_FLOAT, count, "VEC3", TINYGLTF_TARGET_ARRAY_BUFFER);
-    p.attributes["TEXCOORD_0"] =
-        AddAccessor(uv.data(), uv.size() * 4, TINYGLTF_COMPONENT_TYPE_FLOAT, count, "VEC2", TINYGLTF_TARGET_ARRAY_BUFFER);
+    p.attributes["POSITION"] = AddAccessor(pos.data(), pos.size() * 4, TINYGLTF_COMPONENT_TYPE_FLOAT, count, "VEC3",
+                                           TINYGLTF_TARGET_ARRAY_BUFFER, mn, mx);
+    p.attributes["NORMAL"] = AddAccessor(nrm.data(), nrm.size() * 4, TINYGLTF_COMPONENT_TYPE_FLOAT, count, "VEC3",
+                                         TINYGLTF_TARGET_ARRAY_BUFFER);
+    p.attributes["TEXCOORD_0"] = AddAccessor(uv.data(), uv.size() * 4, TINYGLTF_COMPONENT_TYPE_FLOAT, count, "VEC2",
+                                             TINYGLTF_TARGET_ARRAY_BUFFER);
 
     // Mirroring turns the winding around: write each triangle in reverse order.
     std::vector<uint32_t> idx;
     idx.reserve(md.indices.size());
-    for (size_t i = 0; i + 2 < md.indices.size(); i += 3) idx.insert(idx.end(), {md.indices[i], md.indices[i + 2], md.indices[i + 1]});
+    for (size_t i = 0; i + 2 < md.indices.size(); i += 3)
+      idx.insert(idx.end(), {md.indices[i], md.indices[i + 2], md.indices[i + 1]});
     if (count <= 65535) {
       std::vector<uint16_t> small(idx.begin(), idx.end());
       p.indices = AddAccessor(small.data(), small.size() * 2, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, int(small.size()),
                               "SCALAR", TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
     } else {
-      p.indices = AddAccessor(idx.data(), idx.size() * 4, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, int(idx.size()), "SCALAR",
-                              TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+      p.indices = AddAccessor(idx.data(), idx.size() * 4, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, int(idx.size()),
+                              "SCALAR", TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
     }
     mesh.primitives.push_back(p);
   }
@@ -212,10 +208,8 @@ int Bundle::AddNode(const std::string& name, int parent) {
   components_.push_back(json::array());
   layers_.push_back(-1);
   active_.push_back(1);
-  if (parent >= 0)
-    model_->nodes[size_t(parent)].children.push_back(index);
-  else
-    roots_.push_back(index);
+  if (parent >= 0) model_->nodes[size_t(parent)].children.push_back(index);
+  else roots_.push_back(index);
   return index;
 }
 

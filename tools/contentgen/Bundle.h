@@ -37,7 +37,9 @@ inline json MaterialRef(int material) { return json{{"material", material}}; }
 inline json MeshRef(int mesh) { return json{{"mesh", mesh}}; }
 inline json V3(Vec3 v) { return json::array({Clean(v.x), Clean(v.y), Clean(v.z)}); }
 inline json V2(float x, float y) { return json::array({Clean(x), Clean(y)}); }
-inline json Rgba(float r, float g, float b, float a = 1.0f) { return json::array({Clean(r), Clean(g), Clean(b), Clean(a)}); }
+inline json Rgba(float r, float g, float b, float a = 1.0f) {
+  return json::array({Clean(r), Clean(g), Clean(b), Clean(a)});
+}
 
 struct MaterialDesc {
   std::string name;
@@ -48,9 +50,9 @@ struct MaterialDesc {
   float emissiveStrength = 1.0f;  // folded into the emissive factor (kept within 0..1 per channel)
   std::string alphaMode;          // "" (opaque), "BLEND", "MASK"
   bool doubleSided = false;
-  float clearcoat = 0.0f;         // KHR_materials_clearcoat factor; 0 writes no extension
+  float clearcoat = 0.0f;  // KHR_materials_clearcoat factor; 0 writes no extension
   float clearcoatRoughness = 0.03f;
-  std::string shader;             // extras.shader: "carpaint", "glass", "unlit" or empty
+  std::string shader;  // extras.shader: "carpaint", "glass", "unlit" or empty
   int baseColorTexture = -1;
   int normalTexture = -1;
 };

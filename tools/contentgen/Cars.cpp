@@ -14,49 +14,200 @@ constexpr float kPi = 3.14159265358979f;
 
 const std::vector<CarModel>& CarModels() {
   static const std::vector<CarModel> models = {
-      {"car_skoda_octavia", "Škoda", "Octavia", "Liftback", BodyStyle::Liftback, 4.69f, 1.83f, 1.47f, 2.69f, 0.33f, 0.15f,
-       "BBM", {0.7f, 0.72f, 0.75f}, 0.9f, 5, 489000, 829000,
+      {"car_skoda_octavia",
+       "Škoda",
+       "Octavia",
+       "Liftback",
+       BodyStyle::Liftback,
+       4.69f,
+       1.83f,
+       1.47f,
+       2.69f,
+       0.33f,
+       0.15f,
+       "BBM",
+       {0.7f, 0.72f, 0.75f},
+       0.9f,
+       5,
+       489000,
+       829000,
        {{"Style 2.0 TDI 110 kW DSG", "TDI", "Nafta", 1968, 110},
         {"Ambition 1.5 TSI 110 kW", "TSI", "Benzin", 1498, 110},
         {"RS 2.0 TSI 180 kW DSG", "RS", "Benzin", 1984, 180},
         {"Scout 2.0 TDI 147 kW 4x4", "4x4", "Nafta", 1968, 147}}},
-      {"car_skoda_kodiaq", "Škoda", "Kodiaq", "SUV", BodyStyle::Suv, 4.70f, 1.88f, 1.68f, 2.79f, 0.36f, 0.19f, "EBM",
-       {0.15f, 0.15f, 0.16f}, 0.6f, 6, 729000, 1249000,
+      {"car_skoda_kodiaq",
+       "Škoda",
+       "Kodiaq",
+       "SUV",
+       BodyStyle::Suv,
+       4.70f,
+       1.88f,
+       1.68f,
+       2.79f,
+       0.36f,
+       0.19f,
+       "EBM",
+       {0.15f, 0.15f, 0.16f},
+       0.6f,
+       6,
+       729000,
+       1249000,
        {{"Style 2.0 TDI 147 kW 4x4 DSG", "4x4", "Nafta", 1968, 147},
         {"Sportline 2.0 TSI 140 kW 4x4", "TSI", "Benzin", 1984, 140},
         {"L&K 2.0 TDI 147 kW 4x4 DSG", "L&K", "Nafta", 1968, 147}}},
-      {"car_skoda_fabia", "Škoda", "Fabia", "Hatchback", BodyStyle::Hatchback, 4.11f, 1.78f, 1.46f, 2.56f, 0.31f, 0.14f,
-       "RB", {0.75f, 0.75f, 0.78f}, 0.85f, 10, 289000, 459000,
-       {{"Ambition 1.0 TSI 70 kW", "TSI", "Benzin", 999, 70}, {"Style 1.0 TSI 85 kW DSG", "TSI", "Benzin", 999, 85},
+      {"car_skoda_fabia",
+       "Škoda",
+       "Fabia",
+       "Hatchback",
+       BodyStyle::Hatchback,
+       4.11f,
+       1.78f,
+       1.46f,
+       2.56f,
+       0.31f,
+       0.14f,
+       "RB",
+       {0.75f, 0.75f, 0.78f},
+       0.85f,
+       10,
+       289000,
+       459000,
+       {{"Ambition 1.0 TSI 70 kW", "TSI", "Benzin", 999, 70},
+        {"Style 1.0 TSI 85 kW DSG", "TSI", "Benzin", 999, 85},
         {"Monte Carlo 1.5 TSI 110 kW DSG", "MC", "Benzin", 1498, 110}}},
-      {"car_vw_golf", "Volkswagen", "Golf", "Hatchback", BodyStyle::Hatchback, 4.28f, 1.79f, 1.46f, 2.63f, 0.32f, 0.14f,
-       "WB", {0.2f, 0.2f, 0.22f}, 0.7f, 5, 459000, 899000,
+      {"car_vw_golf",
+       "Volkswagen",
+       "Golf",
+       "Hatchback",
+       BodyStyle::Hatchback,
+       4.28f,
+       1.79f,
+       1.46f,
+       2.63f,
+       0.32f,
+       0.14f,
+       "WB",
+       {0.2f, 0.2f, 0.22f},
+       0.7f,
+       5,
+       459000,
+       899000,
        {{"Life 1.5 eTSI 110 kW DSG", "eTSI", "Hybrid", 1498, 110},
         {"GTI 2.0 TSI 180 kW DSG", "GTI", "Benzin", 1984, 180},
         {"eHybrid 1.4 TSI 150 kW", "PHEV", "Hybrid", 1395, 150}}},
-      {"car_vw_passat", "Volkswagen", "Passat", "Kombi", BodyStyle::Estate, 4.89f, 1.85f, 1.50f, 2.84f, 0.34f, 0.15f,
-       "SBM", {0.6f, 0.6f, 0.62f}, 0.9f, 5, 599000, 1099000,
+      {"car_vw_passat",
+       "Volkswagen",
+       "Passat",
+       "Kombi",
+       BodyStyle::Estate,
+       4.89f,
+       1.85f,
+       1.50f,
+       2.84f,
+       0.34f,
+       0.15f,
+       "SBM",
+       {0.6f, 0.6f, 0.62f},
+       0.9f,
+       5,
+       599000,
+       1099000,
        {{"Business 2.0 TDI 110 kW DSG", "TDI", "Nafta", 1968, 110},
         {"Elegance 2.0 TDI 147 kW 4Motion", "4Motion", "Nafta", 1968, 147}}},
-      {"car_hyundai_tucson", "Hyundai", "Tucson", "SUV", BodyStyle::Suv, 4.50f, 1.87f, 1.65f, 2.68f, 0.36f, 0.18f, "GBM",
-       {0.5f, 0.5f, 0.52f}, 0.85f, 6, 599000, 999000,
+      {"car_hyundai_tucson",
+       "Hyundai",
+       "Tucson",
+       "SUV",
+       BodyStyle::Suv,
+       4.50f,
+       1.87f,
+       1.65f,
+       2.68f,
+       0.36f,
+       0.18f,
+       "GBM",
+       {0.5f, 0.5f, 0.52f},
+       0.85f,
+       6,
+       599000,
+       999000,
        {{"Smart 1.6 T-GDi 110 kW", "T-GDi", "Benzin", 1598, 110},
         {"Style 1.6 T-GDi HEV 169 kW 4x4", "HEV", "Hybrid", 1598, 169}}},
-      {"car_toyota_corolla", "Toyota", "Corolla", "Sedan", BodyStyle::Sedan, 4.63f, 1.78f, 1.43f, 2.70f, 0.32f, 0.14f,
-       "RBM", {0.7f, 0.7f, 0.72f}, 0.9f, 10, 529000, 749000,
+      {"car_toyota_corolla",
+       "Toyota",
+       "Corolla",
+       "Sedan",
+       BodyStyle::Sedan,
+       4.63f,
+       1.78f,
+       1.43f,
+       2.70f,
+       0.32f,
+       0.14f,
+       "RBM",
+       {0.7f, 0.7f, 0.72f},
+       0.9f,
+       10,
+       529000,
+       749000,
        {{"Comfort 1.8 Hybrid 103 kW e-CVT", "Hybrid", "Hybrid", 1798, 103},
         {"Executive 2.0 Hybrid 144 kW e-CVT", "Hybrid", "Hybrid", 1987, 144}}},
-      {"car_bmw_x5", "BMW", "X5", "SUV", BodyStyle::Suv, 4.92f, 2.00f, 1.75f, 2.98f, 0.39f, 0.21f, "CBM",
-       {0.1f, 0.1f, 0.11f}, 0.5f, 7, 1790000, 2890000,
+      {"car_bmw_x5",
+       "BMW",
+       "X5",
+       "SUV",
+       BodyStyle::Suv,
+       4.92f,
+       2.00f,
+       1.75f,
+       2.98f,
+       0.39f,
+       0.21f,
+       "CBM",
+       {0.1f, 0.1f, 0.11f},
+       0.5f,
+       7,
+       1790000,
+       2890000,
        {{"xDrive30d 219 kW M Sport", "xDrive", "Nafta", 2993, 219},
         {"xDrive50e 360 kW", "PHEV", "Hybrid", 2998, 360},
         {"M60i xDrive 390 kW", "M", "Benzin", 4395, 390}}},
-      {"car_porsche_911", "Porsche", "911", "Kupé", BodyStyle::Coupe, 4.52f, 1.85f, 1.30f, 2.45f, 0.35f, 0.11f, "OB",
-       {0.85f, 0.85f, 0.87f}, 1.0f, 5, 2990000, 5490000,
+      {"car_porsche_911",
+       "Porsche",
+       "911",
+       "Kupé",
+       BodyStyle::Coupe,
+       4.52f,
+       1.85f,
+       1.30f,
+       2.45f,
+       0.35f,
+       0.11f,
+       "OB",
+       {0.85f, 0.85f, 0.87f},
+       1.0f,
+       5,
+       2990000,
+       5490000,
        {{"Carrera S 3.0 331 kW PDK", "Carrera S", "Benzin", 2981, 331},
         {"Turbo S 3.7 478 kW PDK", "Turbo S", "Benzin", 3745, 478}}},
-      {"car_ford_transit", "Ford", "Transit Custom", "Dodávka", BodyStyle::Van, 5.05f, 1.99f, 1.97f, 2.93f, 0.35f, 0.17f,
-       "WB", {0.3f, 0.3f, 0.32f}, 0.5f, 6, 799000, 1149000,
+      {"car_ford_transit",
+       "Ford",
+       "Transit Custom",
+       "Dodávka",
+       BodyStyle::Van,
+       5.05f,
+       1.99f,
+       1.97f,
+       2.93f,
+       0.35f,
+       0.17f,
+       "WB",
+       {0.3f, 0.3f, 0.32f},
+       0.5f,
+       6,
+       799000,
+       1149000,
        {{"Trend 2.0 EcoBlue 100 kW L1H1", "L1H1", "Nafta", 1995, 100},
         {"Limited 2.0 EcoBlue 125 kW L2H1", "L2H1", "Nafta", 1995, 125}}},
   };
@@ -64,26 +215,139 @@ const std::vector<CarModel>& CarModels() {
 }
 
 const CarModel& ConfiguratorCarModel() {
-  static const CarModel model = {"asp_skoda_enyaq", "Škoda", "Enyaq Coupé", "SUV", BodyStyle::SuvCoupe, 4.65f, 1.88f,
-                                 1.62f, 2.77f, 0.37f, 0.18f, "RCM", {0.8f, 0.8f, 0.82f}, 0.9f, 5, 1190000, 1590000,
+  static const CarModel model = {"asp_skoda_enyaq",
+                                 "Škoda",
+                                 "Enyaq Coupé",
+                                 "SUV",
+                                 BodyStyle::SuvCoupe,
+                                 4.65f,
+                                 1.88f,
+                                 1.62f,
+                                 2.77f,
+                                 0.37f,
+                                 0.18f,
+                                 "RCM",
+                                 {0.8f, 0.8f, 0.82f},
+                                 0.9f,
+                                 5,
+                                 1190000,
+                                 1590000,
                                  {{"RS iV 250 kW 4x4", "RS iV", "Elektro", 0, 250}}};
   return model;
 }
 
 const std::vector<CarModel>& StocklessModels() {
   static const std::vector<CarModel> models = {
-      {"", "Kia", "Ceed", "Hatchback", BodyStyle::Hatchback, 4.31f, 1.80f, 1.45f, 2.65f, 0.32f, 0.14f, "WB", {}, 0, 5,
-       389000, 599000, {{"Exclusive 1.5 T-GDi 118 kW DCT", "T-GDi", "Benzin", 1482, 118}, {"Spin 1.0 T-GDi 74 kW", "T-GDi", "Benzin", 998, 74}}},
-      {"", "Dacia", "Duster", "SUV", BodyStyle::Suv, 4.34f, 1.80f, 1.69f, 2.66f, 0.34f, 0.21f, "OBM", {}, 0, 5, 339000,
-       519000, {{"Journey 1.3 TCe 110 kW", "TCe", "Benzin", 1332, 110}, {"Expression 1.0 ECO-G 74 kW", "LPG", "LPG + benzin", 999, 74}}},
-      {"", "Renault", "Clio", "Hatchback", BodyStyle::Hatchback, 4.05f, 1.80f, 1.44f, 2.58f, 0.31f, 0.13f, "RB", {}, 0,
-       5, 319000, 479000, {{"Techno E-Tech 105 kW", "E-Tech", "Hybrid", 1598, 105}}},
-      {"", "Peugeot", "308", "Hatchback", BodyStyle::Hatchback, 4.37f, 1.85f, 1.44f, 2.68f, 0.32f, 0.14f, "EBM", {}, 0,
-       5, 499000, 799000, {{"Allure 1.2 PureTech 96 kW EAT8", "PureTech", "Benzin", 1199, 96}}},
-      {"", "Mercedes-Benz", "třída C", "Sedan", BodyStyle::Sedan, 4.75f, 1.82f, 1.44f, 2.87f, 0.34f, 0.13f, "CBM", {}, 0,
-       5, 1190000, 1790000, {{"C 220 d 4MATIC 147 kW", "4MATIC", "Nafta", 1993, 147}, {"C 300 e 230 kW", "PHEV", "Hybrid", 1999, 230}}},
-      {"", "Škoda", "Enyaq Coupé", "SUV", BodyStyle::SuvCoupe, 4.65f, 1.88f, 1.62f, 2.77f, 0.37f, 0.18f, "RCM", {}, 0, 5,
-       1190000, 1590000, {{"RS iV 250 kW 4x4", "RS iV", "Elektro", 0, 250}, {"Sportline 85 210 kW", "iV", "Elektro", 0, 210}}},
+      {"",
+       "Kia",
+       "Ceed",
+       "Hatchback",
+       BodyStyle::Hatchback,
+       4.31f,
+       1.80f,
+       1.45f,
+       2.65f,
+       0.32f,
+       0.14f,
+       "WB",
+       {},
+       0,
+       5,
+       389000,
+       599000,
+       {{"Exclusive 1.5 T-GDi 118 kW DCT", "T-GDi", "Benzin", 1482, 118},
+        {"Spin 1.0 T-GDi 74 kW", "T-GDi", "Benzin", 998, 74}}},
+      {"",
+       "Dacia",
+       "Duster",
+       "SUV",
+       BodyStyle::Suv,
+       4.34f,
+       1.80f,
+       1.69f,
+       2.66f,
+       0.34f,
+       0.21f,
+       "OBM",
+       {},
+       0,
+       5,
+       339000,
+       519000,
+       {{"Journey 1.3 TCe 110 kW", "TCe", "Benzin", 1332, 110},
+        {"Expression 1.0 ECO-G 74 kW", "LPG", "LPG + benzin", 999, 74}}},
+      {"",
+       "Renault",
+       "Clio",
+       "Hatchback",
+       BodyStyle::Hatchback,
+       4.05f,
+       1.80f,
+       1.44f,
+       2.58f,
+       0.31f,
+       0.13f,
+       "RB",
+       {},
+       0,
+       5,
+       319000,
+       479000,
+       {{"Techno E-Tech 105 kW", "E-Tech", "Hybrid", 1598, 105}}},
+      {"",
+       "Peugeot",
+       "308",
+       "Hatchback",
+       BodyStyle::Hatchback,
+       4.37f,
+       1.85f,
+       1.44f,
+       2.68f,
+       0.32f,
+       0.14f,
+       "EBM",
+       {},
+       0,
+       5,
+       499000,
+       799000,
+       {{"Allure 1.2 PureTech 96 kW EAT8", "PureTech", "Benzin", 1199, 96}}},
+      {"",
+       "Mercedes-Benz",
+       "třída C",
+       "Sedan",
+       BodyStyle::Sedan,
+       4.75f,
+       1.82f,
+       1.44f,
+       2.87f,
+       0.34f,
+       0.13f,
+       "CBM",
+       {},
+       0,
+       5,
+       1190000,
+       1790000,
+       {{"C 220 d 4MATIC 147 kW", "4MATIC", "Nafta", 1993, 147}, {"C 300 e 230 kW", "PHEV", "Hybrid", 1999, 230}}},
+      {"",
+       "Škoda",
+       "Enyaq Coupé",
+       "SUV",
+       BodyStyle::SuvCoupe,
+       4.65f,
+       1.88f,
+       1.62f,
+       2.77f,
+       0.37f,
+       0.18f,
+       "RCM",
+       {},
+       0,
+       5,
+       1190000,
+       1590000,
+       {{"RS iV 250 kW 4x4", "RS iV", "Elektro", 0, 250}, {"Sportline 85 210 kW", "iV", "Elektro", 0, 210}}},
   };
   return models;
 }
@@ -103,14 +367,58 @@ Profile MakeProfile(const CarModel& m) {
   float beltRatio = 0.47f;
   float hood = 1.05f, rear = 0.2f, rake = 0.75f, rearRake = 0.25f;
   switch (m.style) {
-    case BodyStyle::Sedan: hood = 1.15f; rear = 0.95f; rake = 0.78f; rearRake = 0.62f; break;
-    case BodyStyle::Liftback: hood = 1.1f; rear = 0.45f; rake = 0.8f; rearRake = 1.0f; break;
-    case BodyStyle::Hatchback: hood = 0.95f; rear = 0.2f; rake = 0.75f; rearRake = 0.28f; break;
-    case BodyStyle::Estate: hood = 1.05f; rear = 0.16f; rake = 0.8f; rearRake = 0.2f; break;
-    case BodyStyle::Suv: hood = 1.05f; rear = 0.18f; rake = 0.65f; rearRake = 0.22f; beltRatio = 0.53f; break;
-    case BodyStyle::SuvCoupe: hood = 1.05f; rear = 0.25f; rake = 0.7f; rearRake = 0.8f; beltRatio = 0.52f; break;
-    case BodyStyle::Coupe: hood = 1.25f; rear = 0.3f; rake = 0.7f; rearRake = 1.15f; beltRatio = 0.55f; break;
-    case BodyStyle::Van: hood = 0.75f; rear = 0.15f; rake = 0.6f; rearRake = 0.02f; beltRatio = 0.42f; break;
+    case BodyStyle::Sedan:
+      hood = 1.15f;
+      rear = 0.95f;
+      rake = 0.78f;
+      rearRake = 0.62f;
+      break;
+    case BodyStyle::Liftback:
+      hood = 1.1f;
+      rear = 0.45f;
+      rake = 0.8f;
+      rearRake = 1.0f;
+      break;
+    case BodyStyle::Hatchback:
+      hood = 0.95f;
+      rear = 0.2f;
+      rake = 0.75f;
+      rearRake = 0.28f;
+      break;
+    case BodyStyle::Estate:
+      hood = 1.05f;
+      rear = 0.16f;
+      rake = 0.8f;
+      rearRake = 0.2f;
+      break;
+    case BodyStyle::Suv:
+      hood = 1.05f;
+      rear = 0.18f;
+      rake = 0.65f;
+      rearRake = 0.22f;
+      beltRatio = 0.53f;
+      break;
+    case BodyStyle::SuvCoupe:
+      hood = 1.05f;
+      rear = 0.25f;
+      rake = 0.7f;
+      rearRake = 0.8f;
+      beltRatio = 0.52f;
+      break;
+    case BodyStyle::Coupe:
+      hood = 1.25f;
+      rear = 0.3f;
+      rake = 0.7f;
+      rearRake = 1.15f;
+      beltRatio = 0.55f;
+      break;
+    case BodyStyle::Van:
+      hood = 0.75f;
+      rear = 0.15f;
+      rake = 0.6f;
+      rearRake = 0.02f;
+      beltRatio = 0.42f;
+      break;
   }
   p.belt = c + (H - c) * beltRatio;
   const float b = p.belt;
@@ -118,7 +426,7 @@ Profile MakeProfile(const CarModel& m) {
   p.zr = -L2 + rear;
   p.zft = p.zf - rake;
   p.zrt = p.zr + rearRake;
-  p.lower = {{-L2 + 0.08f, c}, {L2 - 0.12f, c}, {L2, c + 0.18f}, {L2 - 0.1f, b - 0.06f},
+  p.lower = {{-L2 + 0.08f, c}, {L2 - 0.12f, c}, {L2, c + 0.18f},          {L2 - 0.1f, b - 0.06f},
              {p.zf, b},        {p.zr, b},       {-L2 + 0.06f, b - 0.04f}, {-L2, c + 0.22f}};
   if (m.style == BodyStyle::Van) {
     const float split = p.zft - 0.55f;
@@ -217,7 +525,8 @@ std::vector<PaintJob> PaintJobs(const CarModel& model, Rng rng) {
       j.rgb = c.rgb;
     } else {
       // The family's plain shade names the job.
-      const std::string plainCode = c.family == "BE" ? (c.metallic ? "BEM" : "BE") : c.family + "B" + (c.metallic ? "M" : "");
+      const std::string plainCode =
+          c.family == "BE" ? (c.metallic ? "BEM" : "BE") : c.family + "B" + (c.metallic ? "M" : "");
       const StockColor* plain = FindColor(plainCode);
       j.humanName = Capitalised(plain ? plain->human : c.human);
       j.rgb = plain ? plain->rgb : c.rgb;
@@ -292,12 +601,14 @@ CarNodes BuildCar(Bundle& b, const CarModel& m, int parent, Vec3 position, float
   for (float az : {p.frontAxle, p.rearAxle}) {
     const float y0 = 2 * m.wheelRadius + 0.03f, y1 = std::max(y0 + 0.08f, p.belt - 0.08f);
     for (float side : {-1.0f, 1.0f})
-      paint.Append(TaperedBox({side * (hw + 0.05f), (y0 + y1) / 2, az}, {0.1f, y1 - y0, m.wheelRadius * 2.5f}, 0, 0.3f));
+      paint.Append(
+          TaperedBox({side * (hw + 0.05f), (y0 + y1) / 2, az}, {0.1f, y1 - y0, m.wheelRadius * 2.5f}, 0, 0.3f));
   }
   // trim parts
   MeshData trimMesh;
-  trimMesh.Append(Box({0, m.clearance + 0.06f, 0}, {2 * hw + 0.04f, 0.12f, p.frontAxle - p.rearAxle - 2 * m.wheelRadius}));
-  trimMesh.Append(Box({0, m.clearance + 0.22f, m.length / 2 - 0.02f}, {hw * 1.1f, 0.2f, 0.06f}));  // grille
+  trimMesh.Append(
+      Box({0, m.clearance + 0.06f, 0}, {2 * hw + 0.04f, 0.12f, p.frontAxle - p.rearAxle - 2 * m.wheelRadius}));
+  trimMesh.Append(Box({0, m.clearance + 0.22f, m.length / 2 - 0.02f}, {hw * 1.1f, 0.2f, 0.06f}));   // grille
   trimMesh.Append(Box({0, m.clearance + 0.12f, -m.length / 2 + 0.04f}, {hw * 1.7f, 0.1f, 0.08f}));  // diffuser
   const float bz = p.cargo.empty() ? (p.zf + p.zr) / 2 - 0.05f : p.cabin[0][0] + 0.05f;
   for (float side : {-1.0f, 1.0f})
@@ -367,7 +678,8 @@ CarNodes BuildCar(Bundle& b, const CarModel& m, int parent, Vec3 position, float
   }
   std::vector<int> setNodes;
   std::vector<int> wheelMeshes;
-  for (const WheelStyle& ws : styles) wheelMeshes.push_back(AddWheelMesh(b, tag + "_" + ws.name, m.wheelRadius, tw, ws, tyreMat));
+  for (const WheelStyle& ws : styles)
+    wheelMeshes.push_back(AddWheelMesh(b, tag + "_" + ws.name, m.wheelRadius, tw, ws, tyreMat));
   for (size_t s = 0; s < styles.size(); ++s) {
     const int holder = configurable ? b.AddNode("WheelSet_" + std::to_string(s), out.wheels) : out.wheels;
     if (configurable) {
@@ -408,8 +720,8 @@ CarNodes BuildCar(Bundle& b, const CarModel& m, int parent, Vec3 position, float
               {"center", V3({0, m.height * 0.42f, 0})},
               {"horizontal", 0.65},
               {"vertical", vMid}};
-  json entries = json::array({EntryView(0.65f, 1.3f, dist), EntryView(kPi / 2, 1.4f, dist), EntryView(2.45f, 1.25f, dist),
-                              EntryView(-0.7f, 1.2f, dist)});
+  json entries = json::array({EntryView(0.65f, 1.3f, dist), EntryView(kPi / 2, 1.4f, dist),
+                              EntryView(2.45f, 1.25f, dist), EntryView(-0.7f, 1.2f, dist)});
   json exitRefs = json::array();
   for (int e : exits) exitRefs.push_back(NodeRef(e));
   b.AddComponent(out.root, json{{"type", "Car"},
@@ -429,17 +741,16 @@ CarNodes BuildCar(Bundle& b, const CarModel& m, int parent, Vec3 position, float
                              {"Type", int(jobs[i].finish)},
                              {"Colors", jobs[i].colors}});
   }
-  b.AddComponent(out.root,
-                 json{{"type", "CarConfiguration"},
-                      {"References",
-                       {{"Renderers", json::array({json{{"Index", 0}, {"Renderer", NodeRef(out.body)}},
-                                                   json{{"Index", 1}, {"Renderer", NodeRef(out.mirrors)}}})},
-                        {"SuspentionReference", NodeRef(out.suspension)},
-                        {"SuspentionHeigth", "0"},
-                        {"SuspentionMin", "-0.05"},
-                        {"SuspentionMax", "0.05"},
-                        {"WheelSlotReference", "Wheels"}}},
-                      {"Materials", materials}});
+  b.AddComponent(out.root, json{{"type", "CarConfiguration"},
+                                {"References",
+                                 {{"Renderers", json::array({json{{"Index", 0}, {"Renderer", NodeRef(out.body)}},
+                                                             json{{"Index", 1}, {"Renderer", NodeRef(out.mirrors)}}})},
+                                  {"SuspentionReference", NodeRef(out.suspension)},
+                                  {"SuspentionHeigth", "0"},
+                                  {"SuspentionMin", "-0.05"},
+                                  {"SuspentionMax", "0.05"},
+                                  {"WheelSlotReference", "Wheels"}}},
+                                {"Materials", materials}});
   b.AddComponent(out.root, json{{"type", "BoxCollider"},
                                 {"center", V3({0, m.height / 2, 0})},
                                 {"size", V3({m.width + 0.1f, m.height, m.length + 0.1f})}});
@@ -517,9 +828,14 @@ void WriteCurtainBundle(const CurtainSpec& spec, const std::filesystem::path& pa
   const Vec3 s = spec.size;
   // A sheet draped over a car: a rounded hull that falls into folds at the floor.
   MeshData sheet;
-  std::vector<std::array<float, 2>> hull = {{-s.z / 2, 0.02f},         {s.z / 2, 0.02f},         {s.z / 2 + 0.05f, 0.45f},
-                                            {s.z / 2 - 0.45f, s.y * 0.6f}, {s.z * 0.12f, s.y},   {-s.z * 0.25f, s.y * 0.97f},
-                                            {-s.z / 2 + 0.2f, s.y * 0.62f}, {-s.z / 2 - 0.03f, 0.4f}};
+  std::vector<std::array<float, 2>> hull = {{-s.z / 2, 0.02f},
+                                            {s.z / 2, 0.02f},
+                                            {s.z / 2 + 0.05f, 0.45f},
+                                            {s.z / 2 - 0.45f, s.y * 0.6f},
+                                            {s.z * 0.12f, s.y},
+                                            {-s.z * 0.25f, s.y * 0.97f},
+                                            {-s.z / 2 + 0.2f, s.y * 0.62f},
+                                            {-s.z / 2 - 0.03f, 0.4f}};
   sheet.Append(ExtrudeProfile(hull, s.x / 2, 0.3f));
   const int folds = 14;
   for (int i = 0; i < folds; ++i) {
@@ -529,7 +845,8 @@ void WriteCurtainBundle(const CurtainSpec& spec, const std::filesystem::path& pa
       const Vec3 top{side * (s.x / 2 - 0.02f), 0.55f + 0.1f * std::sin(float(i) * 1.7f), z};
       const Vec3 foot{side * (s.x / 2 + 0.06f + 0.03f * float(i % 3)), 0.0f, z};
       MeshData fold;
-      fold.AddQuad(foot + Vec3{0, 0, -0.12f}, top + Vec3{0, 0, -0.1f}, top + Vec3{0, 0, 0.1f}, foot + Vec3{0, 0, 0.12f});
+      fold.AddQuad(foot + Vec3{0, 0, -0.12f}, top + Vec3{0, 0, -0.1f}, top + Vec3{0, 0, 0.1f},
+                   foot + Vec3{0, 0, 0.12f});
       if (fold.normals[0].x * side < 0) fold.FlipWinding();
       sheet.Append(fold);
     }

@@ -15,8 +15,8 @@ struct EngineOption {
   std::string variant;   // trim and engine, as the stock provider writes it
   std::string typeInfo;  // short tag shown beside the name
   std::string fuel;
-  int volume;            // ccm
-  int power;             // kW
+  int volume;  // ccm
+  int power;   // kW
 };
 
 struct CarModel {
@@ -46,9 +46,9 @@ const std::vector<CarModel>& StocklessModels();
 struct CarNodes {
   int root = -1;
   int suspension = -1;
-  int body = -1;        // paint in slot 0, side and rear windows in slot 4
-  int mirrors = -1;     // paint in slot 1
-  int wheels = -1;      // parent of the wheel objects
+  int body = -1;     // paint in slot 0, side and rear windows in slot 4
+  int mirrors = -1;  // paint in slot 1
+  int wheels = -1;   // parent of the wheel objects
   std::vector<int> wheelNodes;
 };
 

@@ -10,10 +10,10 @@
 #include "tools/contentgen/Environments.h"
 #include "tools/contentgen/FileOut.h"
 #include "tools/contentgen/Images.h"
-#include "tools/contentgen/Video.h"
 #include "tools/contentgen/Materials.h"
 #include "tools/contentgen/Stock.h"
 #include "tools/contentgen/Translations.h"
+#include "tools/contentgen/Video.h"
 #include "tools/contentgen/Vocabulary.h"
 
 namespace contentgen {
@@ -57,9 +57,13 @@ Summary Generate(const Options& o) {
 
   // Content bundles
   for (const ShowroomSpec& room : Showrooms())
-    jobs.push_back([&room, &root, bundles] { WriteEnvironmentBundle(room, bundles / (room.environment + ".glb"), root.Fork(room.environment)); });
+    jobs.push_back([&room, &root, bundles] {
+      WriteEnvironmentBundle(room, bundles / (room.environment + ".glb"), root.Fork(room.environment));
+    });
   for (const CarModel& model : CarModels())
-    jobs.push_back([&model, &root, bundles] { WriteCarBundle(model, bundles / (model.bundleId + ".glb"), root.Fork(model.bundleId)); });
+    jobs.push_back([&model, &root, bundles] {
+      WriteCarBundle(model, bundles / (model.bundleId + ".glb"), root.Fork(model.bundleId));
+    });
   for (const CurtainSpec& curtain : Curtains())
     jobs.push_back([&curtain, bundles] { WriteCurtainBundle(curtain, bundles / (curtain.bundleId + ".glb")); });
   summary.bundles = int(Showrooms().size() + CarModels().size() + Curtains().size());
@@ -83,7 +87,8 @@ Summary Generate(const Options& o) {
       }
       if (!car.panorama.empty()) {
         const uint64_t seed = root.Fork(car.panorama).Next();
-        const std::array<float, 3> trim = (seed & 1) ? std::array<float, 3>{0.09f, 0.08f, 0.075f} : std::array<float, 3>{0.45f, 0.34f, 0.24f};
+        const std::array<float, 3> trim =
+            (seed & 1) ? std::array<float, 3>{0.09f, 0.08f, 0.075f} : std::array<float, 3>{0.45f, 0.34f, 0.24f};
         jobs.push_back([trim, seed, id = car.panorama, media] {
           WriteFileAtomic(media / id, EncodeJpeg(DrawPanorama(trim, seed, 2048, 1024), 85));
         });

@@ -12,11 +12,11 @@ namespace contentgen {
 struct Options {
   std::filesystem::path outDir;
   uint64_t seed = 1;
-  int stockCars = 60;                     // cars in the stock document
+  int stockCars = 60;                          // cars in the stock document
   std::string typeModule = "Vellmora.Client";  // module name in "$type" values, shared with the backend
   RemoteConfig remoteConfig;
   std::vector<std::string> passcodes = {"1234"};
-  int threads = 0;                        // 0: one per hardware thread
+  int threads = 0;  // 0: one per hardware thread
 };
 
 struct Summary {

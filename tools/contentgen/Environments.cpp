@@ -35,7 +35,13 @@ std::vector<CarPlace> Concat(std::vector<CarPlace> a, const std::vector<CarPlace
 
 const std::vector<ShowroomSpec>& Showrooms() {
   static const std::vector<ShowroomSpec> rooms = {
-      {"showroom_main", "Vellmora Praha", "env_hall_large", ShowroomKind::Normal, 36, 24, 7,
+      {"showroom_main",
+       "Vellmora Praha",
+       "env_hall_large",
+       ShowroomKind::Normal,
+       36,
+       24,
+       7,
        Concat(Row(-3.5f, {-14, -7, 0, 7, 14}, 200, -10), Row(5.5f, {-14, -7, 0, 7, 14}, 20, -10)),
        {{"Teleport_City", "showroom_city", "", false, "Vellmora City", {-17.4f, 0, 8}, 90},
         {"Teleport_EKO", "showroom_eko", "", false, "EKO hala", {17.4f, 0, 8}, -90},
@@ -45,23 +51,51 @@ const std::vector<ShowroomSpec>& Showrooms() {
         {"Entrence_2", {15, 0, -9}, -40, 1.25f, 3.5f},
         {"Entrence_3", {14.5f, 0, 9}, -135, 1.45f, 1.7f}},
        {{"Recepce", {9, 2.4f, -9}}, {"Servis a náhradní díly", {-12, 2.8f, 11.2f}}}},
-      {"showroom_city", "Vellmora City", "env_hall_small", ShowroomKind::Normal, 20, 14, 5,
-       {{{-6, kPodiumTop, -1}, 150}, {{-1.5f, kPodiumTop, 2.2f}, 200}, {{3, kPodiumTop, -1.2f}, 160}, {{7, kPodiumTop, 2.4f}, 220}},
+      {"showroom_city",
+       "Vellmora City",
+       "env_hall_small",
+       ShowroomKind::Normal,
+       20,
+       14,
+       5,
+       {{{-6, kPodiumTop, -1}, 150},
+        {{-1.5f, kPodiumTop, 2.2f}, 200},
+        {{3, kPodiumTop, -1.2f}, 160},
+        {{7, kPodiumTop, 2.4f}, 220}},
        {{"Teleport_Main", "showroom_main", "Entrence_1", false, "Hlavní hala", {-9.4f, 0, -4}, 90},
         {"Teleport_VIP", "showroom_vip", "", true, "VIP salonek", {9.4f, 0, 4}, -90}},
        {{"Entrence_0", {0, 0, -5.2f}, 0, 1.45f, 1.7f}, {"Entrence_1", {6.5f, 0, -4.5f}, -30, 1.45f, 1.7f}},
        {{"Prodejní místo", {-7.5f, 2.3f, 5.5f}}}},
-      {"showroom_eko", "EKO hala", "env_eko", ShowroomKind::EKO, 24, 16, 6,
+      {"showroom_eko",
+       "EKO hala",
+       "env_eko",
+       ShowroomKind::EKO,
+       24,
+       16,
+       6,
        {{{-6.5f, kPodiumTop, 1}, 160}, {{0, kPodiumTop, 3}, 180}, {{6.5f, kPodiumTop, 1}, 200}},
        {{"Teleport_Main", "showroom_main", "Entrence_3", false, "Hlavní hala", {-11.4f, 0, -5}, 90}},
        {{"Entrence_0", {0, 0, -6}, 0, 1.45f, 1.7f}},
        {{"Nabíjecí stanice", {10, 2.4f, 6.5f}}}},
-      {"showroom_vip", "VIP salonek", "env_vip", ShowroomKind::VIP, 16, 12, 4.5f,
+      {"showroom_vip",
+       "VIP salonek",
+       "env_vip",
+       ShowroomKind::VIP,
+       16,
+       12,
+       4.5f,
        {{{-3.6f, kPodiumTop, 0.2f}, 150}, {{3.6f, kPodiumTop, 0.2f}, 210}},
        {{"Teleport_City", "showroom_city", "Entrence_1", false, "Vellmora City", {0, 0, -5.4f}, 0}},
        {{"Entrence_0", {0, 0, -3.8f}, 0, 1.5f, 1.6f}},
        {{"VIP salonek", {-6.5f, 2.4f, 4.5f}}}},
-      {"showroom_asp", "Konfigurátor", "env_asp", ShowroomKind::ASP, 16, 16, 6.5f, {},
+      {"showroom_asp",
+       "Konfigurátor",
+       "env_asp",
+       ShowroomKind::ASP,
+       16,
+       16,
+       6.5f,
+       {},
        {{"Teleport_Main", "showroom_main", "", false, "Hlavní hala", {-5.0f, 0, -5.0f}, 45}},
        {{"Entrence_0", {0, 0, -6}, 0, 1.4f, 1.6f}},
        {}},
@@ -88,13 +122,41 @@ struct Style {
 Style StyleFor(const ShowroomSpec& s) {
   switch (s.kind) {
     case ShowroomKind::EKO:
-      return {FloorPattern::Wood, 4.0f, {0.55f, 0.62f, 0.5f}, {0.85f, 0.85f, 0.8f}, {0.45f, 0.32f, 0.2f}, {0.3f, 0.9f, 0.35f}, 0.6f, true};
+      return {FloorPattern::Wood,
+              4.0f,
+              {0.55f, 0.62f, 0.5f},
+              {0.85f, 0.85f, 0.8f},
+              {0.45f, 0.32f, 0.2f},
+              {0.3f, 0.9f, 0.35f},
+              0.6f,
+              true};
     case ShowroomKind::VIP:
-      return {FloorPattern::Marble, 3.0f, {0.08f, 0.07f, 0.07f}, {0.05f, 0.05f, 0.05f}, {0.02f, 0.02f, 0.02f}, {0.95f, 0.7f, 0.3f}, 0.15f, false};
+      return {FloorPattern::Marble,
+              3.0f,
+              {0.08f, 0.07f, 0.07f},
+              {0.05f, 0.05f, 0.05f},
+              {0.02f, 0.02f, 0.02f},
+              {0.95f, 0.7f, 0.3f},
+              0.15f,
+              false};
     case ShowroomKind::ASP:
-      return {FloorPattern::Studio, 6.0f, {0.86f, 0.86f, 0.87f}, {0.9f, 0.9f, 0.9f}, {0.2f, 0.2f, 0.22f}, {0.4f, 0.7f, 1.0f}, 0.3f, false};
+      return {FloorPattern::Studio,
+              6.0f,
+              {0.86f, 0.86f, 0.87f},
+              {0.9f, 0.9f, 0.9f},
+              {0.2f, 0.2f, 0.22f},
+              {0.4f, 0.7f, 1.0f},
+              0.3f,
+              false};
     default:
-      return {FloorPattern::Concrete, 4.0f, {0.8f, 0.8f, 0.82f}, {0.92f, 0.92f, 0.92f}, {0.9f, 0.9f, 0.92f}, {0.2f, 0.55f, 1.0f}, 0.2f, true};
+      return {FloorPattern::Concrete,
+              4.0f,
+              {0.8f, 0.8f, 0.82f},
+              {0.92f, 0.92f, 0.92f},
+              {0.9f, 0.9f, 0.92f},
+              {0.2f, 0.55f, 1.0f},
+              0.2f,
+              true};
   }
 }
 
@@ -126,7 +188,8 @@ class EnvBuilder {
 
   void Materials() {
     const Image tex = DrawFloorTexture(style_.floor, 256, rng_.Next());
-    MaterialDesc floor = Surface(s_.environment + "_floor", {1, 1, 1}, style_.floor == FloorPattern::Marble ? 0.12f : 0.35f);
+    MaterialDesc floor =
+        Surface(s_.environment + "_floor", {1, 1, 1}, style_.floor == FloorPattern::Marble ? 0.12f : 0.35f);
     floor.baseColorTexture = b_.AddTexturePng(s_.environment + "_floor", EncodePng(tex));
     floor_ = b_.AddMaterial(floor);
     wall_ = b_.AddMaterial(Surface(s_.environment + "_wall", style_.wall, 0.8f));
@@ -155,14 +218,16 @@ class EnvBuilder {
       b_.SetLayer(n, kFloorLayer);
     }
     if (s_.places.empty()) return;
-    const int podiumMesh = b_.AddMesh(s_.environment + "_podium",
-                                      {{Cylinder({0, kPodiumTop / 2, 0}, 3.0f, kPodiumTop, 48), podium_},
-                                       {Cylinder({0, 0.02f, 0}, 3.06f, 0.03f, 48, false), accent_}});
+    const int podiumMesh =
+        b_.AddMesh(s_.environment + "_podium", {{Cylinder({0, kPodiumTop / 2, 0}, 3.0f, kPodiumTop, 48), podium_},
+                                                {Cylinder({0, 0.02f, 0}, 3.06f, 0.03f, 48, false), accent_}});
     for (size_t i = 0; i < s_.places.size(); ++i) {
       const int n = b_.AddNode("Podium_" + std::to_string(i), floorNode_);
       b_.SetTransform(n, {s_.places[i].position.x, 0, s_.places[i].position.z});
       b_.SetMesh(n, podiumMesh);
-      b_.AddComponent(n, json{{"type", "BoxCollider"}, {"center", V3({0, kPodiumTop / 2, 0})}, {"size", V3({6.0f, kPodiumTop, 6.0f})}});
+      b_.AddComponent(n, json{{"type", "BoxCollider"},
+                              {"center", V3({0, kPodiumTop / 2, 0})},
+                              {"size", V3({6.0f, kPodiumTop, 6.0f})}});
       b_.SetLayer(n, kFloorLayer);
     }
   }
@@ -212,7 +277,8 @@ class EnvBuilder {
     // light panels in a grid on the ceiling
     MeshData panels;
     for (float x = -s_.width / 2 + 3; x < s_.width / 2 - 1; x += 6)
-      for (float z = -s_.depth / 2 + 3; z < s_.depth / 2 - 1; z += 6) panels.Append(Box({x, H - 0.03f, z}, {2.4f, 0.05f, 0.6f}));
+      for (float z = -s_.depth / 2 + 3; z < s_.depth / 2 - 1; z += 6)
+        panels.Append(Box({x, H - 0.03f, z}, {2.4f, 0.05f, 0.6f}));
     b_.SetMesh(lights, b_.AddMesh(s_.environment + "_light_panels", {{panels, panel_}}));
 
     const int sun = b_.AddNode("Daylight", lights);
@@ -271,7 +337,8 @@ class EnvBuilder {
     frame.Append(Box({0, 2.75f, 0}, {2.35f, 0.15f, 0.2f}));
     MeshData glow = PanelFacing({0, 1.35f, 0.02f}, 2.05f, 2.6f, {0, 0, 1});
     const int portalMesh = b_.AddMesh(s_.environment + "_portal", {{frame, metal_}, {glow, portal_}});
-    const int markMesh = b_.AddMesh(s_.environment + "_portal_mark", {{Cylinder({0, 0.01f, 0}, 0.6f, 0.02f, 32), portal_}});
+    const int markMesh =
+        b_.AddMesh(s_.environment + "_portal_mark", {{Cylinder({0, 0.01f, 0}, 0.6f, 0.02f, 32), portal_}});
     for (const TeleportSpec& t : s_.teleports) {
       const int n = b_.AddNode(t.name, parent);
       b_.SetTransform(n, t.position, YawDegrees(t.yaw));
@@ -290,7 +357,8 @@ class EnvBuilder {
                               {"IsVIP", t.isVip},
                               {"MainCollider", NodeRef(n)},
                               {"VRTeleportMark", NodeRef(mark)}});
-      b_.AddComponent(n, json{{"type", "BoxCollider"}, {"center", V3({0, 1.35f, 0})}, {"size", V3({2.4f, 2.8f, 0.4f})}});
+      b_.AddComponent(n,
+                      json{{"type", "BoxCollider"}, {"center", V3({0, 1.35f, 0})}, {"size", V3({2.4f, 2.8f, 0.4f})}});
       const int tag = b_.AddNode(t.name + "_Tag", n);
       b_.SetTransform(tag, {0, 3.2f, 0});
       b_.AddComponent(tag, json{{"type", "NameTag"}, {"Name", t.label}, {"Type", 3}});
@@ -328,40 +396,47 @@ class EnvBuilder {
     b_.SetLayer(sel, kPanelLayer);
     b_.AddComponent(sel, ObjectReference(4, "VIP_VIDEO_SELECTABLE"));
     const float centreY = 2.1f;
-    b_.AddComponent(sel, json{{"type", "Selectable"},
-                              {"isInteractable", true},
-                              {"selectableChilds", json::array()},
-                              {"cameraPreset",
-                               {{"name", "vip_video"},
-                                {"inertia", 3.0},
-                                {"smoothness", 8.0},
-                                {"xSensitivity", 0.0},
-                                {"ySensitivity", 0.0},
-                                {"scrollSmoothness", 0.3},
-                                {"scrollSensitivity", 0.0},
-                                {"ReceiveInputs", false},
-                                {"cameraHeight", 0.0}}},
-                              {"camSettings",
-                               {{"defaultDistance", 4.6},
-                                {"scrollLimits", V2(3.0f, 7.0f)},
-                                {"ovalX", 1.0},
-                                {"ovalY", 1.0},
-                                {"yLock", V2(1.3f, 1.75f)},
-                                {"center", V3({0, centreY, 0})},
-                                {"horizontal", 0.0},
-                                {"vertical", kPi / 2}}},
-                              {"exitPoints", json::array()},
-                              {"entryPoints", json::array({json{{"horizontal", 0.0}, {"vertical", kPi / 2}, {"position", V3({0, 0, 4.6f})}}})}});
-    b_.AddComponent(sel, json{{"type", "BoxCollider"}, {"center", V3({0, centreY, 0.1f})}, {"size", V3({5.4f, 3.2f, 0.3f})}});
+    b_.AddComponent(
+        sel, json{{"type", "Selectable"},
+                  {"isInteractable", true},
+                  {"selectableChilds", json::array()},
+                  {"cameraPreset",
+                   {{"name", "vip_video"},
+                    {"inertia", 3.0},
+                    {"smoothness", 8.0},
+                    {"xSensitivity", 0.0},
+                    {"ySensitivity", 0.0},
+                    {"scrollSmoothness", 0.3},
+                    {"scrollSensitivity", 0.0},
+                    {"ReceiveInputs", false},
+                    {"cameraHeight", 0.0}}},
+                  {"camSettings",
+                   {{"defaultDistance", 4.6},
+                    {"scrollLimits", V2(3.0f, 7.0f)},
+                    {"ovalX", 1.0},
+                    {"ovalY", 1.0},
+                    {"yLock", V2(1.3f, 1.75f)},
+                    {"center", V3({0, centreY, 0})},
+                    {"horizontal", 0.0},
+                    {"vertical", kPi / 2}}},
+                  {"exitPoints", json::array()},
+                  {"entryPoints",
+                   json::array({json{{"horizontal", 0.0}, {"vertical", kPi / 2}, {"position", V3({0, 0, 4.6f})}}})}});
+    b_.AddComponent(
+        sel, json{{"type", "BoxCollider"}, {"center", V3({0, centreY, 0.1f})}, {"size", V3({5.4f, 3.2f, 0.3f})}});
     MeshData frame = Box({0, centreY, -0.05f}, {5.4f, 3.2f, 0.1f});
     b_.SetMesh(sel, b_.AddMesh("vip_video_frame", {{frame, metal_}}));
 
     const int screen = b_.AddNode("VIP_VIDEO_MESH", sel);
     b_.SetTransform(screen, {0, 0, 0.02f});
     const int screenMat = b_.AddMaterial(Unlit("vip_video_screen", {0.02f, 0.02f, 0.03f}));
-    b_.SetMesh(screen, b_.AddMesh("vip_video_screen", {{PanelFacing({0, centreY, 0}, 5.0f, 2.8125f, {0, 0, 1}), screenMat}}));
+    b_.SetMesh(screen,
+               b_.AddMesh("vip_video_screen", {{PanelFacing({0, centreY, 0}, 5.0f, 2.8125f, {0, 0, 1}), screenMat}}));
     b_.AddComponent(screen, ObjectReference(4, "VIP_VIDEO_MESH"));
-    b_.AddComponent(screen, json{{"type", "VideoPlayer"}, {"url", "api/cars/media?name=vip_showcase"}, {"isLooping", false}, {"playOnAwake", false}});
+    b_.AddComponent(screen, json{{"type", "VideoPlayer"},
+                                 {"url", "api/cars/media?name=vip_showcase"},
+                                 {"isLooping", false},
+                                 {"playOnAwake", false}});
   }
 
   void Configurator() {
@@ -370,7 +445,8 @@ class EnvBuilder {
     const float top = 0.12f;
     b_.SetMesh(stand, b_.AddMesh("asp_stand", {{Cylinder({0, top / 2, 0}, 3.2f, top, 64), podium_},
                                                {Cylinder({0, top + 0.002f, 0}, 3.22f, 0.004f, 64, false), accent_}}));
-    b_.AddComponent(stand, json{{"type", "BoxCollider"}, {"center", V3({0, top / 2, 0})}, {"size", V3({6.4f, top, 6.4f})}});
+    b_.AddComponent(stand,
+                    json{{"type", "BoxCollider"}, {"center", V3({0, top / 2, 0})}, {"size", V3({6.4f, top, 6.4f})}});
     BuildCar(b_, ConfiguratorCarModel(), stand, {0, top, 0}, 0, true, rng_.Fork("asp_car"));
     // the studio backdrop: a curved wall around the stand, seen from inside
     MeshData cyc = Cylinder({0, s_.height / 2, 0}, s_.width / 2 - 0.5f, s_.height, 64, false);
@@ -384,8 +460,8 @@ class EnvBuilder {
   Rng rng_;
   Bundle b_;
   int root_ = -1, content_ = -1, floorNode_ = -1;
-  int floor_ = -1, wall_ = -1, ceiling_ = -1, podium_ = -1, accent_ = -1, panel_ = -1, glass_ = -1, metal_ = -1, wood_ = -1,
-      leaf_ = -1, pot_ = -1, portal_ = -1;
+  int floor_ = -1, wall_ = -1, ceiling_ = -1, podium_ = -1, accent_ = -1, panel_ = -1, glass_ = -1, metal_ = -1,
+      wood_ = -1, leaf_ = -1, pot_ = -1, portal_ = -1;
 };
 
 }  // namespace

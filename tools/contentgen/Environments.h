@@ -41,9 +41,9 @@ struct InfoTag {
 };
 
 struct ShowroomSpec {
-  std::string id;            // showroom id (manifest key)
-  std::string title;         // display name
-  std::string environment;   // bundle id of the environment scene
+  std::string id;           // showroom id (manifest key)
+  std::string title;        // display name
+  std::string environment;  // bundle id of the environment scene
   ShowroomKind kind;
   float width, depth, height;  // room size in metres (x, z, y)
   std::vector<CarPlace> places;

@@ -144,10 +144,8 @@ MeshData Cylinder(Vec3 c, float r, float h, int seg, bool caps) {
       }
       for (int i = 0; i < seg; ++i) {
         const uint32_t p = centre + 1 + uint32_t(i), q = p + 1;
-        if (top)
-          m.indices.insert(m.indices.end(), {centre, p, q});
-        else
-          m.indices.insert(m.indices.end(), {centre, q, p});
+        if (top) m.indices.insert(m.indices.end(), {centre, p, q});
+        else m.indices.insert(m.indices.end(), {centre, q, p});
       }
     }
   }
@@ -223,7 +221,8 @@ MeshData PlaneUp(Vec3 c, float sx, float sz, float tile) {
   MeshData m;
   const float hx = sx / 2, hz = sz / 2;
   const uint32_t base = 0;
-  m.positions = {{c.x - hx, c.y, c.z - hz}, {c.x - hx, c.y, c.z + hz}, {c.x + hx, c.y, c.z + hz}, {c.x + hx, c.y, c.z - hz}};
+  m.positions = {
+      {c.x - hx, c.y, c.z - hz}, {c.x - hx, c.y, c.z + hz}, {c.x + hx, c.y, c.z + hz}, {c.x + hx, c.y, c.z - hz}};
   m.normals.assign(4, {0, 1, 0});
   m.uvs = {{0, 0}, {0, sz / tile}, {sx / tile, sz / tile}, {sx / tile, 0}};
   m.indices = {base, base + 1, base + 2, base, base + 2, base + 3};
@@ -269,10 +268,8 @@ MeshData ExtrudeProfile(const std::vector<std::array<float, 2>>& zy, float hw, f
   for (int side = 0; side < 2; ++side) {
     MeshData cap;
     for (size_t i = 1; i + 1 < n; ++i) {
-      if (side == 0)
-        cap.AddTriangle(R(0), R(i), R(i + 1));
-      else
-        cap.AddTriangle(L(0), L(i + 1), L(i));
+      if (side == 0) cap.AddTriangle(R(0), R(i), R(i + 1));
+      else cap.AddTriangle(L(0), L(i + 1), L(i));
     }
     const float want = side == 0 ? 1.0f : -1.0f;
     if (!cap.normals.empty() && cap.normals[0].x * want < 0) cap.FlipWinding();

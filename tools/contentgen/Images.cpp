@@ -25,7 +25,9 @@ float Smooth(float e0, float e1, float x) {
   const float t = Clamp01((x - e0) / (e1 - e0));
   return t * t * (3 - 2 * t);
 }
-Rgb Mix(Rgb a, Rgb b, float t) { return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t}; }
+Rgb Mix(Rgb a, Rgb b, float t) {
+  return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t};
+}
 Rgb Scale(Rgb a, float s) { return {a[0] * s, a[1] * s, a[2] * s}; }
 
 void Sink(void* ctx, void* data, int size) {
@@ -170,8 +172,8 @@ Image DrawCarPhoto(const CarPicture& pic, int W, int H) {
     const float shear = pic.view == 1 ? (v * 0.06f) : 0.0f;
     return std::array<float, 2>{left + (uu + shear) * carW, baseY - v * carH};
   };
-  const Poly body = MakePoly({P(0.02f, 0.1f), P(0.97f, 0.1f), P(1.0f, 0.3f), P(0.97f, 0.5f), P(0.72f, 0.56f), P(0.2f, 0.58f),
-                              P(0.01f, 0.5f), P(0.0f, 0.25f)});
+  const Poly body = MakePoly({P(0.02f, 0.1f), P(0.97f, 0.1f), P(1.0f, 0.3f), P(0.97f, 0.5f), P(0.72f, 0.56f),
+                              P(0.2f, 0.58f), P(0.01f, 0.5f), P(0.0f, 0.25f)});
   const Poly cabin = MakePoly({P(0.2f, 0.55f), P(0.72f, 0.55f), P(0.57f, 0.98f), P(0.3f, 0.98f)});
   const Poly glass = MakePoly({P(0.25f, 0.6f), P(0.68f, 0.6f), P(0.555f, 0.92f), P(0.315f, 0.92f)});
   const float wr = carH * 0.26f;

@@ -70,7 +70,8 @@ std::string ShowroomManifest(const std::string& showroomId, const std::string& t
                           {"HumanName", m.GroupName()},
                           {"carYPos", Clean(m.height + 0.3f)}});
     if (i == 0)
-      components.push_back({{"$type", type("LabelComponent")}, {"Title", "Novinka"}, {"Text", m.GroupName() + " – nová generace"}});
+      components.push_back(
+          {{"$type", type("LabelComponent")}, {"Title", "Novinka"}, {"Text", m.GroupName() + " – nová generace"}});
     objects.push_back({{"ID", m.bundleId},
                        {"Orientation",
                         {{"$type", type("OrientationComponent")},
@@ -103,7 +104,8 @@ std::string RemoteConfigDocument(const RemoteConfig& c) {
               {"CompanyID", c.companyId},
               {"AndroidVersion", c.androidVersion},
               {"IOSVersion", c.iosVersion}}
-             .dump(2) + "\n";
+             .dump(2) +
+         "\n";
 }
 
 std::string PasscodesDocument(const std::vector<std::string>& codes) { return json{{"codes", codes}}.dump(2) + "\n"; }

@@ -17,12 +17,14 @@ class Rng {
   Rng Fork(std::string_view label) const;
 
   uint64_t Next();
-  double Unit();                              // [0, 1)
-  double Range(double lo, double hi);         // [lo, hi)
-  int Int(int lo, int hiInclusive);           // [lo, hi]
+  double Unit();                       // [0, 1)
+  double Range(double lo, double hi);  // [lo, hi)
+  int Int(int lo, int hiInclusive);    // [lo, hi]
   bool Chance(double p);
   template <typename T>
-  const T& Pick(const std::vector<T>& items) { return items[size_t(Int(0, int(items.size()) - 1))]; }
+  const T& Pick(const std::vector<T>& items) {
+    return items[size_t(Int(0, int(items.size()) - 1))];
+  }
   template <typename T>
   void Shuffle(std::vector<T>& items) {
     for (size_t i = items.size(); i > 1; --i) std::swap(items[i - 1], items[size_t(Int(0, int(i) - 1))]);

@@ -13,8 +13,8 @@ namespace {
 using json = nlohmann::ordered_json;
 
 const std::vector<std::string>& PopularColors() {
-  static const std::vector<std::string> codes = {"WB", "CB", "CBM", "SBM", "SBM", "EBM", "EBM", "BBM", "RB", "RBM",
-                                                 "WBM", "ECM", "BCM", "EDM", "GDM", "BDM", "CBM", "WB"};
+  static const std::vector<std::string> codes = {"WB",  "CB",  "CBM", "SBM", "SBM", "EBM", "EBM", "BBM", "RB",
+                                                 "RBM", "WBM", "ECM", "BCM", "EDM", "GDM", "BDM", "CBM", "WB"};
   return codes;
 }
 
@@ -80,10 +80,8 @@ StockPlan PlanStock(Rng rng, int totalCars) {
       car.engine = &m.engines[size_t(r.Int(0, int(m.engines.size()) - 1))];
       if (i == 0 && !group.bundleId.empty())
         car.colorCode = m.signatureColor;  // the model's stock leader shows the bundle's own colour
-      else if (r.Chance(0.15))
-        car.colorCode = StockColors()[size_t(r.Int(0, kColorCount - 1))].code;
-      else
-        car.colorCode = r.Pick(PopularColors());
+      else if (r.Chance(0.15)) car.colorCode = StockColors()[size_t(r.Int(0, kColorCount - 1))].code;
+      else car.colorCode = r.Pick(PopularColors());
       const int roll = r.Int(0, 9);
       car.kind = roll < 6 ? "ojeté" : (roll < 8 ? "předváděcí" : "nové");
       car.category = m.style == BodyStyle::Van ? "užitkové" : "osobní";
@@ -128,9 +126,10 @@ StockPlan PlanStock(Rng rng, int totalCars) {
         if (serial == 9 || serial == 47) photoCount = 0;
         const int main = serial == 23 ? -1 : 0;  // one car has photos but none marked main
         for (int k = 0; k < photoCount; ++k)
-          car.photos.push_back({"p" + car.carId + "_" + std::to_string(k + 1), k == main,
-                                Date(2025, r.Int(1, 6), r.Int(1, 28)).substr(0, 11) + "10:" + std::to_string(10 + k) + ":00",
-                                k == 0 ? 1 : (k % 4)});
+          car.photos.push_back(
+              {"p" + car.carId + "_" + std::to_string(k + 1), k == main,
+               Date(2025, r.Int(1, 6), r.Int(1, 28)).substr(0, 11) + "10:" + std::to_string(10 + k) + ":00",
+               k == 0 ? 1 : (k % 4)});
         if (!group.bundleId.empty() && (i == 0 || (i == 2 && g % 3 == 0))) {
           car.panorama = "pano_" + car.carId;
           car.panoramaRotation = (i == 0) ? 0 : 90 * r.Int(-1, 2);
@@ -162,7 +161,8 @@ std::string StockDocument(const StockPlan& plan, const std::string& typeModule) 
     json group = {{"fullName", g.model->GroupName()}, {"brand", g.model->manufacturer}, {"Car_Data", json::array()}};
     for (const StockCar& c : g.cars) {
       json photos = json::array();
-      for (const StockPhoto& p : c.photos) photos.push_back({{"ID", p.id}, {"IsMain", p.isMain}, {"LastUpdate", p.lastUpdate}});
+      for (const StockPhoto& p : c.photos)
+        photos.push_back({{"ID", p.id}, {"IsMain", p.isMain}, {"LastUpdate", p.lastUpdate}});
       group["Car_Data"].push_back({{"car_id", c.carId},
                                    {"date_in", c.dateIn},
                                    {"price", std::to_string(c.price)},

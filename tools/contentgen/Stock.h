@@ -28,7 +28,7 @@ struct StockCar {
   std::string kind, category;
   std::string shortDescription, longDescription;
   std::vector<StockPhoto> photos;
-  bool drawPhotos;  // false: the photos are shared with a car that draws them
+  bool drawPhotos;       // false: the photos are shared with a car that draws them
   std::string panorama;  // media id, or empty
   int panoramaRotation = 0;
 };

@@ -12,7 +12,8 @@ const std::vector<TranslationEntry>& TranslationTable() {
       {"start_loading", "Načítání…", "Loading…"},
       {"start_connecting", "Připojování k serveru…", "Connecting to the server…"},
       {"update_title", "K dispozici je nová verze", "A new version is available"},
-      {"update_text", "Aktualizujte prosím aplikaci na nejnovější verzi.", "Please update the app to the latest version."},
+      {"update_text", "Aktualizujte prosím aplikaci na nejnovější verzi.",
+       "Please update the app to the latest version."},
       {"update_button", "Aktualizovat", "Update"},
       {"update_later", "Později", "Later"},
       {"ui_ok", "OK", "OK"},
@@ -184,8 +185,10 @@ const std::vector<TranslationEntry>& TranslationTable() {
       {"ar_colors", "Barvy vozu", "Car colours"},
       {"ar_reset", "Umístit znovu", "Place again"},
       {"ar_exit", "Ukončit", "Exit"},
-      {"ar_not_supported", "Toto zařízení rozšířenou realitu nepodporuje", "This device does not support augmented reality"},
-      {"ar_camera_permission", "Pro rozšířenou realitu povolte přístup ke kameře", "Allow camera access for augmented reality"},
+      {"ar_not_supported", "Toto zařízení rozšířenou realitu nepodporuje",
+       "This device does not support augmented reality"},
+      {"ar_camera_permission", "Pro rozšířenou realitu povolte přístup ke kameře",
+       "Allow camera access for augmented reality"},
   };
   return table;
 }

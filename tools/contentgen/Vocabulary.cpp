@@ -13,7 +13,7 @@ struct Family {
 
 const std::map<std::string, Family>& Families() {
   static const std::map<std::string, Family> families = {
-      {"BE", {"béžová", {0.62f, 0.52f, 0.36f}}}, {"W", {"bílá", {0.86f, 0.86f, 0.84f}}},
+      {"BE", {"béžová", {0.62f, 0.52f, 0.36f}}},  {"W", {"bílá", {0.86f, 0.86f, 0.84f}}},
       {"C", {"černá", {0.012f, 0.012f, 0.014f}}}, {"R", {"červená", {0.55f, 0.02f, 0.02f}}},
       {"F", {"fialová", {0.22f, 0.05f, 0.32f}}},  {"N", {"hnědá", {0.17f, 0.08f, 0.03f}}},
       {"B", {"modrá", {0.02f, 0.07f, 0.36f}}},    {"O", {"oranžová", {0.80f, 0.22f, 0.02f}}},
@@ -52,11 +52,10 @@ StockColor Describe(int value, const std::string& code) {
 
 const std::vector<StockColor>& StockColors() {
   static const std::vector<StockColor> colors = [] {
-    const char* codes[kColorCount] = {"BE",  "BEM", "WB", "WBM", "CB",  "CBM", "RB",  "RBM", "FB", "FBM",
-                                      "NB",  "NBM", "BB", "BBM", "OB",  "OBM", "ZB",  "SB",  "SBM", "RC",
-                                      "RCM", "NC",  "NCM", "BC", "BCM", "EC",  "ECM", "GC",  "GCM", "EB",
-                                      "EBM", "RD",  "RDM", "ND", "NDM", "BD",  "BDM", "ED",  "EDM", "GD",
-                                      "GDM", "VB",  "VBM", "GB", "GBM", "QBM", "YB"};
+    const char* codes[kColorCount] = {
+        "BE",  "BEM", "WB",  "WBM", "CB",  "CBM", "RB",  "RBM", "FB",  "FBM", "NB",  "NBM", "BB",  "BBM", "OB",  "OBM",
+        "ZB",  "SB",  "SBM", "RC",  "RCM", "NC",  "NCM", "BC",  "BCM", "EC",  "ECM", "GC",  "GCM", "EB",  "EBM", "RD",
+        "RDM", "ND",  "NDM", "BD",  "BDM", "ED",  "EDM", "GD",  "GDM", "VB",  "VBM", "GB",  "GBM", "QBM", "YB"};
     std::vector<StockColor> out;
     for (int i = 0; i < kColorCount; ++i) out.push_back(Describe(i, codes[i]));
     return out;
@@ -93,13 +92,30 @@ const std::vector<std::vector<std::string>>& EquipmentPhrases() {
 }
 
 const std::vector<std::string>& PlainEquipment() {
-  static const std::vector<std::string> plain = {
-      "klimatizace",          "dvouzónová klimatizace", "LED světlomety",        "parkovací senzory",
-      "navigace",             "Android Auto",           "Apple CarPlay",         "alu kola 18\"",
-      "tempomat",             "vyhřívaná zrcátka",      "el. okna",              "Bluetooth",
-      "kožené čalounění",     "Isofix",                 "start-stop systém",     "dešťový senzor",
-      "digitální přístrojový štít", "bezdrátové nabíjení", "zadní parkovací kamera", "metalický lak",
-      "sportovní podvozek",   "matrix LED",             "ambientní osvětlení",   "head-up displej"};
+  static const std::vector<std::string> plain = {"klimatizace",
+                                                 "dvouzónová klimatizace",
+                                                 "LED světlomety",
+                                                 "parkovací senzory",
+                                                 "navigace",
+                                                 "Android Auto",
+                                                 "Apple CarPlay",
+                                                 "alu kola 18\"",
+                                                 "tempomat",
+                                                 "vyhřívaná zrcátka",
+                                                 "el. okna",
+                                                 "Bluetooth",
+                                                 "kožené čalounění",
+                                                 "Isofix",
+                                                 "start-stop systém",
+                                                 "dešťový senzor",
+                                                 "digitální přístrojový štít",
+                                                 "bezdrátové nabíjení",
+                                                 "zadní parkovací kamera",
+                                                 "metalický lak",
+                                                 "sportovní podvozek",
+                                                 "matrix LED",
+                                                 "ambientní osvětlení",
+                                                 "head-up displej"};
   return plain;
 }
 

@@ -9,10 +9,10 @@ namespace contentgen {
 constexpr int kColorCount = 47;
 
 struct StockColor {
-  int value;              // the code's value in the provider's colour enumeration
-  std::string code;       // "RCM"
-  std::string human;      // "světle červená metalíza"
-  std::string family;     // colour letter, "BE" for beige
+  int value;           // the code's value in the provider's colour enumeration
+  std::string code;    // "RCM"
+  std::string human;   // "světle červená metalíza"
+  std::string family;  // colour letter, "BE" for beige
   bool metallic;
   std::array<float, 3> rgb;  // linear base colour of the paint
 };

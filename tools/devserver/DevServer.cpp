@@ -199,8 +199,8 @@ bool PeerAlive(int sock) {
 
 void AddressOf(const sockaddr_storage& addr, socklen_t length, std::string& ip, int& port) {
   char host[NI_MAXHOST] = {};
-  if (::getnameinfo(reinterpret_cast<const sockaddr*>(&addr), length, host, sizeof host, nullptr, 0,
-                    NI_NUMERICHOST) == 0)
+  if (::getnameinfo(reinterpret_cast<const sockaddr*>(&addr), length, host, sizeof host, nullptr, 0, NI_NUMERICHOST) ==
+      0)
     ip = host;
   if (addr.ss_family == AF_INET) port = ntohs(reinterpret_cast<const sockaddr_in&>(addr).sin_port);
   else if (addr.ss_family == AF_INET6) port = ntohs(reinterpret_cast<const sockaddr_in6&>(addr).sin6_port);
@@ -214,7 +214,10 @@ class SocketStream final : public httplib::Stream {
  public:
   SocketStream(int sock, std::chrono::microseconds readTimeout, std::chrono::microseconds writeTimeout,
                size_t bodyLimit, const std::atomic<bool>& stopping)
-      : sock_(sock), readTimeout_(readTimeout), writeTimeout_(writeTimeout), bodyLimit_(bodyLimit),
+      : sock_(sock),
+        readTimeout_(readTimeout),
+        writeTimeout_(writeTimeout),
+        bodyLimit_(bodyLimit),
         stopping_(stopping) {}
 
   bool HasBuffered() const { return offset_ < length_; }
@@ -350,8 +353,7 @@ class ConnectionServer final : public httplib::Server {
     tSocket = sock;
     tConnectionRequests = 0;
     const auto readTimeout = std::chrono::seconds(read_timeout_sec_) + std::chrono::microseconds(read_timeout_usec_);
-    const auto writeTimeout =
-        std::chrono::seconds(write_timeout_sec_) + std::chrono::microseconds(write_timeout_usec_);
+    const auto writeTimeout = std::chrono::seconds(write_timeout_sec_) + std::chrono::microseconds(write_timeout_usec_);
     const auto keepAlive = std::chrono::seconds(keep_alive_timeout_sec_);
     SocketStream stream(sock, readTimeout, writeTimeout, bodyLimit_, stopping_);
     bool ok = false;
@@ -415,9 +417,7 @@ Reply JsonReply(int status, const nlohmann::json& doc, std::string note = {}) {
   return reply;
 }
 
-Reply ErrorReply(int status, const std::string& message) {
-  return JsonReply(status, {{"error", message}}, message);
-}
+Reply ErrorReply(int status, const std::string& message) { return JsonReply(status, {{"error", message}}, message); }
 
 struct Shape {
   double stallAfter = -1, stallSeconds = 0, rate = 0, cutAfter = -1;
@@ -517,8 +517,7 @@ struct DevServer::Impl {
       return false;
     const std::string query = RawQuery(req.target);
     Reply reply = ErrorReply(413, "request body too large");
-    reply.note = "body of " + announced + " bytes refused unread; the limit is " +
-                 std::to_string(options.maxBodyBytes);
+    reply.note = "body of " + announced + " bytes refused unread; the limit is " + std::to_string(options.maxBodyBytes);
     Record(req, query, reply.status);
     LogLine(req, query, reply.status, reply.note);
     res.status = reply.status;
@@ -658,9 +657,8 @@ Reply DevServer::Impl::Session(const httplib::Request& req) {
   const std::string token = IssueToken();
   Reply reply = JsonReply(200, nlohmann::json::object());
   reply.headers.emplace_back("Authorization", "Bearer " + token);
-  reply.note = "session for device-platform " + Quote(req.get_header_value("device-platform")) +
-               ", device-developer " + Quote(req.get_header_value("device-developer")) + ", previous token " +
-               previous;
+  reply.note = "session for device-platform " + Quote(req.get_header_value("device-platform")) + ", device-developer " +
+               Quote(req.get_header_value("device-developer")) + ", previous token " + previous;
   return reply;
 }
 
@@ -868,11 +866,16 @@ Reply DevServer::Impl::Mail(const Pairs& form) {
 
 namespace {
 nlohmann::json ToJson(const FaultRule& rule) {
-  return {{"pathPrefix", rule.pathPrefix},         {"status", rule.status},
-          {"times", rule.times},                   {"retryAfter", rule.retryAfter},
-          {"stallAfterBytes", rule.stallAfterBytes}, {"stallSeconds", rule.stallSeconds},
-          {"bytesPerSecond", rule.bytesPerSecond}, {"cutAfterBytes", rule.cutAfterBytes},
-          {"drop", rule.drop}, {"name", rule.name}};
+  return {{"pathPrefix", rule.pathPrefix},
+          {"status", rule.status},
+          {"times", rule.times},
+          {"retryAfter", rule.retryAfter},
+          {"stallAfterBytes", rule.stallAfterBytes},
+          {"stallSeconds", rule.stallSeconds},
+          {"bytesPerSecond", rule.bytesPerSecond},
+          {"cutAfterBytes", rule.cutAfterBytes},
+          {"drop", rule.drop},
+          {"name", rule.name}};
 }
 }  // namespace
 
@@ -924,8 +927,12 @@ void DevServer::Impl::HandleAdmin(const httplib::Request& req, httplib::Response
         nlohmann::json headers = nlohmann::json::object();
         for (const auto& [name, value] : r.headers)
           headers[name] = Lower(name) == "authorization" ? std::string("***") : value;
-        list.push_back({{"method", r.method}, {"path", r.path}, {"query", RedactedQuery(r.query)},
-                        {"headers", headers}, {"status", r.status}, {"bodyBytes", r.body.size()}});
+        list.push_back({{"method", r.method},
+                        {"path", r.path},
+                        {"query", RedactedQuery(r.query)},
+                        {"headers", headers},
+                        {"status", r.status},
+                        {"bodyBytes", r.body.size()}});
       }
       return answer(200, list);
     }
@@ -949,8 +956,9 @@ bool DevServer::Impl::Pause(Clock::time_point until, bool untilClientLeaves) con
     auto now = Clock::now();
     if (!untilClientLeaves && now >= until) return true;
     auto step = std::chrono::milliseconds(10);
-    if (!untilClientLeaves) step = std::min(step, std::chrono::duration_cast<std::chrono::milliseconds>(until - now) +
-                                                      std::chrono::milliseconds(1));
+    if (!untilClientLeaves)
+      step = std::min(
+          step, std::chrono::duration_cast<std::chrono::milliseconds>(until - now) + std::chrono::milliseconds(1));
     std::this_thread::sleep_for(step);
   }
 }
@@ -1093,8 +1101,9 @@ bool DevServer::Start() {
                                            : httplib::Server::HandlerResponse::Unhandled;
   });
   // A client that waits for "100 Continue" before sending its body hears the refusal instead.
-  server->set_expect_100_continue_handler(
-      [&m](const httplib::Request& req, httplib::Response& res) { return m.RefuseOversizedBody(req, res) ? 413 : 100; });
+  server->set_expect_100_continue_handler([&m](const httplib::Request& req, httplib::Response& res) {
+    return m.RefuseOversizedBody(req, res) ? 413 : 100;
+  });
   server->Get(".*", handler);
   server->Post(".*", handler);
   server->Put(".*", handler);

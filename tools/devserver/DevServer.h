@@ -35,8 +35,8 @@ struct FaultRule {              // applies to requests whose path starts with pa
 struct Options {
   std::filesystem::path contentDir;
   std::string host = "127.0.0.1";
-  int port = 0;                 // 0 = an ephemeral port
-  std::string mailDir;          // where received enquiries are written as .eml files (default contentDir/mail)
+  int port = 0;         // 0 = an ephemeral port
+  std::string mailDir;  // where received enquiries are written as .eml files (default contentDir/mail)
   // A request whose body is announced larger is answered 413 without reading the body; a body
   // without an announced length is cut off there.
   size_t maxBodyBytes = 1 << 20;
@@ -57,11 +57,11 @@ struct RequestRecord {
 class DevServer {
  public:
   explicit DevServer(Options options);
-  ~DevServer();                 // stops
+  ~DevServer();  // stops
   DevServer(const DevServer&) = delete;
   DevServer& operator=(const DevServer&) = delete;
 
-  bool Start();                 // false (and a logged reason) when the folder is missing or the port is taken
+  bool Start();  // false (and a logged reason) when the folder is missing or the port is taken
   void Stop();
   int Port() const;
   std::string BaseUrl() const;  // "http://127.0.0.1:PORT/"
@@ -70,7 +70,7 @@ class DevServer {
   std::vector<FaultRule> Faults() const;        // the rules still active (times counted down)
   std::vector<RequestRecord> Requests() const;  // everything answered so far, in order (thread-safe)
   void ClearRequests();
-  std::string IssueToken();     // a fresh valid session token (tests use it to skip the cookie step)
+  std::string IssueToken();  // a fresh valid session token (tests use it to skip the cookie step)
 
  private:
   struct Impl;

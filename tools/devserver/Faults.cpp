@@ -89,7 +89,8 @@ std::optional<FaultRule> ParseFaultRule(std::string_view text, std::string* erro
   while (in >> token) {
     size_t eq = token.find('=');
     std::string_view key = std::string_view(token).substr(0, eq);
-    std::string_view value = eq == std::string::npos ? std::string_view("true") : std::string_view(token).substr(eq + 1);
+    std::string_view value =
+        eq == std::string::npos ? std::string_view("true") : std::string_view(token).substr(eq + 1);
     if (eq == std::string::npos && key != "drop") {
       Fail(error, "expected key=value: '" + token + "'");
       return std::nullopt;

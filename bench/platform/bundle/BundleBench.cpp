@@ -87,7 +87,8 @@ Showroom& Scene20() {
         const auto& v = mesh->vertices();
         const auto& idx = mesh->indices();
         for (size_t i = 0; i + 2 < idx.size(); i += 3)
-          out.triangles.push_back({w.MultiplyPoint3x4(v[idx[i]]), w.MultiplyPoint3x4(v[idx[i + 1]]), w.MultiplyPoint3x4(v[idx[i + 2]])});
+          out.triangles.push_back(
+              {w.MultiplyPoint3x4(v[idx[i]]), w.MultiplyPoint3x4(v[idx[i + 1]]), w.MultiplyPoint3x4(v[idx[i + 2]])});
       } else {
         out.boxes.push_back(c->bounds());
       }
@@ -153,7 +154,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs)
       if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        seconds[run.run_name.function_name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        seconds[run.run_name.function_name] =
+            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         auto it = run.counters.find("items_per_second");
         if (it != run.counters.end()) rates[run.run_name.function_name] = it->second;
       }

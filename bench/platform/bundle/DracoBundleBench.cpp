@@ -37,7 +37,8 @@ std::vector<float> Floats(const tinygltf::Model& m, int index, int& comps) {
   const size_t stride = v.byteStride ? v.byteStride : static_cast<size_t>(comps) * 4;
   const uint8_t* base = m.buffers[static_cast<size_t>(v.buffer)].data.data() + v.byteOffset + a.byteOffset;
   std::vector<float> out(a.count * static_cast<size_t>(comps));
-  for (size_t i = 0; i < a.count; ++i) std::memcpy(&out[i * static_cast<size_t>(comps)], base + i * stride, static_cast<size_t>(comps) * 4);
+  for (size_t i = 0; i < a.count; ++i)
+    std::memcpy(&out[i * static_cast<size_t>(comps)], base + i * stride, static_cast<size_t>(comps) * 4);
   return out;
 }
 
@@ -80,8 +81,9 @@ bool MakeDracoTwin(const std::string& from, const std::string& to) {
         const std::vector<float> values = Floats(m, it->second, comps);
         const int att = builder.AddAttribute(kinds[k], static_cast<int8_t>(comps), draco::DT_FLOAT32);
         for (size_t f = 0; f + 2 < idx.size(); f += 3)
-          builder.SetAttributeValuesForFace(att, draco::FaceIndex(static_cast<uint32_t>(f / 3)), &values[idx[f] * comps],
-                                            &values[idx[f + 1] * comps], &values[idx[f + 2] * comps]);
+          builder.SetAttributeValuesForFace(att, draco::FaceIndex(static_cast<uint32_t>(f / 3)),
+                                            &values[idx[f] * comps], &values[idx[f + 1] * comps],
+                                            &values[idx[f + 2] * comps]);
         built.emplace_back(att, it->second);
       }
       std::unique_ptr<draco::Mesh> dm = builder.Finalize();
@@ -177,7 +179,8 @@ class TimeReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs)
       if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        seconds[run.run_name.function_name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        seconds[run.run_name.function_name] =
+            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
   }
   std::map<std::string, double> seconds;
 };
@@ -205,8 +208,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double packed = reporter.seconds["BM_DracoCarFileToObjects"], plain = reporter.seconds["BM_PlainCarFileToObjects"],
-               base = reporter.seconds["BM_ParseAndDecode"];
+  const double packed = reporter.seconds["BM_DracoCarFileToObjects"],
+               plain = reporter.seconds["BM_PlainCarFileToObjects"], base = reporter.seconds["BM_ParseAndDecode"];
   const bool measured = packed > 0 && base > 0;
   std::printf("Draco car to objects / same car uncompressed: %.2f\n", plain > 0 ? packed / plain : 0.0);
   std::printf("Draco car to objects / tinygltf parse + Draco decode (%s, %zu primitives): %.2f (%s)\n",

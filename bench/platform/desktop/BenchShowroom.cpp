@@ -17,8 +17,8 @@ namespace benchshowroom {
 using namespace engine;
 
 namespace {
-constexpr const char* kCars[] = {"car_bmw_x5.glb",     "car_ford_transit.glb",  "car_hyundai_tucson.glb",
-                                 "car_porsche_911.glb", "car_skoda_fabia.glb",   "car_skoda_kodiaq.glb",
+constexpr const char* kCars[] = {"car_bmw_x5.glb",        "car_ford_transit.glb",   "car_hyundai_tucson.glb",
+                                 "car_porsche_911.glb",   "car_skoda_fabia.glb",    "car_skoda_kodiaq.glb",
                                  "car_skoda_octavia.glb", "car_toyota_corolla.glb", "car_vw_golf.glb",
                                  "car_vw_passat.glb"};
 }  // namespace

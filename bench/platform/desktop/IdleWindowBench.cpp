@@ -37,8 +37,8 @@ namespace {
 using namespace engine;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kCars[] = {"car_bmw_x5.glb",     "car_ford_transit.glb",  "car_hyundai_tucson.glb",
-                                 "car_porsche_911.glb", "car_skoda_fabia.glb",   "car_skoda_kodiaq.glb",
+constexpr const char* kCars[] = {"car_bmw_x5.glb",        "car_ford_transit.glb",   "car_hyundai_tucson.glb",
+                                 "car_porsche_911.glb",   "car_skoda_fabia.glb",    "car_skoda_kodiaq.glb",
                                  "car_skoda_octavia.glb", "car_toyota_corolla.glb", "car_vw_golf.glb",
                                  "car_vw_passat.glb"};
 
@@ -158,10 +158,11 @@ int main() {
   const double idleShare = idle.cpu / idle.wall;
   const double idleFps = static_cast<double>(idle.frames) / idle.wall;
 
-  std::printf("frame work:  still frame %.3f ms of processor time (%.0f frames/s unpaced; %.1f %% of one core at 60 "
-              "frames/s); a frame drawn whole %.1f ms (%.0f %% of one core at 60 frames/s)\n",
-              stillPerFrame * 1e3, static_cast<double>(still.frames) / still.wall, stillPerFrame * 60 * 100,
-              drawnPerFrame * 1e3, drawnPerFrame * 60 * 100);
+  std::printf(
+      "frame work:  still frame %.3f ms of processor time (%.0f frames/s unpaced; %.1f %% of one core at 60 "
+      "frames/s); a frame drawn whole %.1f ms (%.0f %% of one core at 60 frames/s)\n",
+      stillPerFrame * 1e3, static_cast<double>(still.frames) / still.wall, stillPerFrame * 60 * 100,
+      drawnPerFrame * 1e3, drawnPerFrame * 60 * 100);
   std::printf("idle window: %ld frames in %.2f s (%.1f frames/s), %.2f s of processor time: %.1f %% of one core\n",
               idle.frames, idle.wall, idleFps, idle.cpu, idleShare * 100);
   const double goal = 0.10;

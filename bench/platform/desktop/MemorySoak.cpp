@@ -57,7 +57,8 @@ void BM_MemorySoak(benchmark::State& state) {
     const auto start = Clock::now();
     auto nextReport = start;
     // The first tenth settles caches and pools; the baseline is taken after it.
-    const auto settle = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds * 0.1));
+    const auto settle =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds * 0.1));
     bool settled = false;
     while (Clock::now() - start < std::chrono::duration<double>(seconds)) {
       const float t = static_cast<float>(frames) * 0.02f;
@@ -75,8 +76,8 @@ void BM_MemorySoak(benchmark::State& state) {
       if (now >= nextReport) {
         last = ResidentMiB();
         peak = std::max(peak, last);
-        std::printf("soak %6.1f s: %ld frames, resident %.1f MiB\n",
-                    std::chrono::duration<double>(now - start).count(), frames, last);
+        std::printf("soak %6.1f s: %ld frames, resident %.1f MiB\n", std::chrono::duration<double>(now - start).count(),
+                    frames, last);
         std::fflush(stdout);
         nextReport = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds / 12));
       }

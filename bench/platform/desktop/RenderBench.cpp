@@ -45,7 +45,9 @@ namespace fm = filament::math;
 
 constexpr int kW = 1280, kH = 720, kBoxes = 20;
 
-Vector3 BoxPosition(int i) { return {static_cast<float>(i % 5) * 1.6f - 3.2f, static_cast<float>(i / 5) * 1.4f - 2.1f, 9.0f}; }
+Vector3 BoxPosition(int i) {
+  return {static_cast<float>(i % 5) * 1.6f - 3.2f, static_cast<float>(i / 5) * 1.4f - 2.1f, 9.0f};
+}
 
 // The same boxes made with Filament alone.
 struct Direct {
@@ -115,7 +117,10 @@ struct Direct {
     vb->setBufferAt(*e, 0, fl::VertexBuffer::BufferDescriptor(pos->data(), n * sizeof(fm::float3), free3, pos));
     vb->setBufferAt(*e, 1, fl::VertexBuffer::BufferDescriptor(quats->data(), n * sizeof(fm::short4), freeQ, quats));
     vb->setBufferAt(*e, 2, fl::VertexBuffer::BufferDescriptor(uvs->data(), n * sizeof(fm::float2), free2, uvs));
-    ib = fl::IndexBuffer::Builder().indexCount(static_cast<uint32_t>(idx->size())).bufferType(fl::IndexBuffer::IndexType::UINT).build(*e);
+    ib = fl::IndexBuffer::Builder()
+             .indexCount(static_cast<uint32_t>(idx->size()))
+             .bufferType(fl::IndexBuffer::IndexType::UINT)
+             .build(*e);
     ib->setBuffer(*e, fl::IndexBuffer::BufferDescriptor(idx->data(), idx->size() * 4, freeI, idx));
     mi = gpu.material("lit")->createInstance();
     mi->setParameter("baseColor", fl::RgbaType::LINEAR, fm::float4{0.8f, 0.1f, 0.1f, 1});

@@ -67,7 +67,8 @@ bool Backend::Init(const BackendOptions& options) {
     }
     window_ = std::make_unique<Window>();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN | (options.highDpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
-    window_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    window_->window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window_->window) {
       Log::Errorf("[RENDER] the window could not be created: {}", SDL_GetError());
       return false;

@@ -9,9 +9,9 @@
 //   backend->Screenshot("frame.png");
 #include <memory>
 
-#include "platform/backend/desktop/FramePacing.h"
 #include <cstdint>
 #include <string>
+#include "platform/backend/desktop/FramePacing.h"
 
 namespace engine::desktop {
 

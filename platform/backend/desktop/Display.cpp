@@ -1,10 +1,10 @@
 #include "platform/backend/desktop/Display.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <GL/gl.h>
@@ -56,8 +56,8 @@ bool StartPrivateServer() {
     std::string fd = std::to_string(fds[1]);
     // -noreset: an X server otherwise resets when its last client leaves, and a connection made
     // during the reset is dropped (the display probes connect and leave before the renderer does).
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "2048x2048x24", "-nolisten",
-           "tcp", "+extension", "GLX", static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "2048x2048x24", "-nolisten", "tcp",
+           "+extension", "GLX", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);

@@ -24,8 +24,7 @@ class FrameSignature {
     Mix(tail);
   }
   template <class T>
-    requires std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_pointer_v<T>
-  FrameSignature& operator<<(T value) {
+  requires std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_pointer_v<T> FrameSignature& operator<<(T value) {
     uint64_t w = 0;
     std::memcpy(&w, &value, sizeof value);
     Mix(w);

@@ -222,16 +222,16 @@ bool Gpu::RenderViews(const std::vector<View*>& views, Image* capture) {
   if (capture) {
     state->pixels.resize(static_cast<size_t>(width_) * height_ * 4);
     auto* keep = new std::shared_ptr<Readback>(state);
-    renderer_->readPixels(0, 0, static_cast<uint32_t>(width_), static_cast<uint32_t>(height_),
-                          backend::PixelBufferDescriptor(
-                              state->pixels.data(), state->pixels.size(), backend::PixelDataFormat::RGBA,
-                              backend::PixelDataType::UBYTE,
-                              [](void*, size_t, void* user) {
-                                auto* s = static_cast<std::shared_ptr<Readback>*>(user);
-                                (*s)->done = true;
-                                delete s;
-                              },
-                              keep));
+    renderer_->readPixels(
+        0, 0, static_cast<uint32_t>(width_), static_cast<uint32_t>(height_),
+        backend::PixelBufferDescriptor(
+            state->pixels.data(), state->pixels.size(), backend::PixelDataFormat::RGBA, backend::PixelDataType::UBYTE,
+            [](void*, size_t, void* user) {
+              auto* s = static_cast<std::shared_ptr<Readback>*>(user);
+              (*s)->done = true;
+              delete s;
+            },
+            keep));
   }
   renderer_->endFrame();
   if (capture) {

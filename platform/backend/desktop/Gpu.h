@@ -53,8 +53,8 @@ class Gpu {
   filament::Engine* engine() const { return engine_; }
   filament::Renderer* renderer() const { return renderer_; }
   filament::Scene* scene() const { return scene_; }
-  filament::View* view() const { return view_; }           // the 3D view
-  filament::View* uiView() const { return uiView_; }       // the interface, drawn over the 3D view
+  filament::View* view() const { return view_; }      // the 3D view
+  filament::View* uiView() const { return uiView_; }  // the interface, drawn over the 3D view
   filament::Camera* camera() const { return camera_; }
   filament::IndirectLight* indirectLight() const { return ibl_; }
   filament::Skybox* skybox() const { return skybox_; }

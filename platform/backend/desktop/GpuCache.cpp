@@ -132,7 +132,9 @@ SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const std::shared_ptr<Mesh>& mesh
       // back there): with the uploaded ones the bitangent would point down the image and normal
       // maps would light the wrong side.
       for (size_t i = 0; i < n; ++i) shaderUvs[i] = {mesh->uv()[i].x, mesh->uv()[i].y};
-      b.uvs(shaderUvs.data()).positions(positions.data()).triangleCount(indices.size() / 3)
+      b.uvs(shaderUvs.data())
+          .positions(positions.data())
+          .triangleCount(indices.size() / 3)
           .triangles(reinterpret_cast<const fm::uint3*>(indices.data()));
     }
     filament::geometry::SurfaceOrientation* so = b.build();
@@ -252,8 +254,7 @@ fl::Texture* SceneRenderer::TextureFor(const std::shared_ptr<engine::Texture>& t
   gt.texture->setImage(*e, 0,
                        fl::Texture::PixelBufferDescriptor(
                            heap->data(), heap->size(), fl::Texture::Format::RGBA, fl::Texture::Type::UBYTE,
-                           [](void*, size_t, void* user) { delete static_cast<std::vector<uint8_t>*>(user); },
-                           heap));
+                           [](void*, size_t, void* user) { delete static_cast<std::vector<uint8_t>*>(user); }, heap));
   if (levels > 1) gt.texture->generateMipmaps(*e);
   gt.source = texture;
   gt.version = t2d->version();
@@ -285,7 +286,7 @@ fl::TextureSampler SamplerFor(const engine::Texture& t) {
                      : t.wrapMode == TextureWrapMode::Mirror ? S::WrapMode::MIRRORED_REPEAT
                                                              : S::WrapMode::REPEAT;
   S sampler = t.filterMode == FilterMode::Point ? S(S::MinFilter::NEAREST, S::MagFilter::NEAREST, wrap)
-                                                 : S(S::MinFilter::LINEAR_MIPMAP_LINEAR, S::MagFilter::LINEAR, wrap);
+                                                : S(S::MinFilter::LINEAR_MIPMAP_LINEAR, S::MagFilter::LINEAR, wrap);
   float aniso = 1.0f;
   switch (QualitySettings::anisotropicFiltering) {
     case AnisotropicFiltering::Disable: aniso = 1.0f; break;
@@ -298,7 +299,7 @@ fl::TextureSampler SamplerFor(const engine::Texture& t) {
 
 fl::TextureSampler::WrapMode WrapOf(TextureWrapMode w) {
   using S = fl::TextureSampler;
-  return w == TextureWrapMode::Clamp ? S::WrapMode::CLAMP_TO_EDGE
+  return w == TextureWrapMode::Clamp    ? S::WrapMode::CLAMP_TO_EDGE
          : w == TextureWrapMode::Mirror ? S::WrapMode::MIRRORED_REPEAT
                                         : S::WrapMode::REPEAT;
 }
@@ -353,7 +354,8 @@ void SceneRenderer::ApplyMaterial(GpuMaterial& gm, const Material& m) {
   };
   Color base = m.HasProperty(MaterialProps::kColor) ? m.GetColor(MaterialProps::kColor) : Color::white();
   mi->setParameter("baseColor", fl::RgbaType::LINEAR, ToFloat4(base));
-  std::shared_ptr<engine::Texture> mainTex = bindTexture("baseColorMap", MaterialProps::kMainTex, true, gpu_.whiteTexture());
+  std::shared_ptr<engine::Texture> mainTex =
+      bindTexture("baseColorMap", MaterialProps::kMainTex, true, gpu_.whiteTexture());
   Vector2 scale = m.GetTextureScale(MaterialProps::kMainTex), offset = m.GetTextureOffset(MaterialProps::kMainTex);
   if (mainTex && dynamic_cast<RenderTexture*>(mainTex.get())) {
     // Rendered images start at their bottom row.
@@ -363,17 +365,16 @@ void SceneRenderer::ApplyMaterial(GpuMaterial& gm, const Material& m) {
   if (lit) {
     const MaterialProperty* p = m.GetProperty(MaterialProps::kMainTex);
     mi->setParameter("baseColorUv", UvTransform(scale, offset, p ? p->rotation : 0.0f));
-    const float uvSets[4] = {p && p->uvSet == 1 ? 1.0f : 0.0f,
-                             slotUv("metallicRoughnessUv", MaterialProps::kMetallicRoughnessMap),
-                             slotUv("normalUv", MaterialProps::kNormalMap),
-                             slotUv("occlusionUv", MaterialProps::kOcclusionMap)};
+    const float uvSets[4] = {
+        p && p->uvSet == 1 ? 1.0f : 0.0f, slotUv("metallicRoughnessUv", MaterialProps::kMetallicRoughnessMap),
+        slotUv("normalUv", MaterialProps::kNormalMap), slotUv("occlusionUv", MaterialProps::kOcclusionMap)};
     mi->setParameter("uvSets", fm::float4{uvSets[0], uvSets[1], uvSets[2], uvSets[3]});
     mi->setParameter("emissiveUvSet", slotUv("emissiveUv", MaterialProps::kEmissionMap));
     bindTexture("metallicRoughnessMap", MaterialProps::kMetallicRoughnessMap, false, gpu_.whiteTexture());
     bindTexture("occlusionMap", MaterialProps::kOcclusionMap, false, gpu_.whiteTexture());
     bindTexture("emissiveMap", MaterialProps::kEmissionMap, true, gpu_.whiteTexture());
-    const float strength = m.HasProperty(MaterialProps::kOcclusionStrength) ? m.GetFloat(MaterialProps::kOcclusionStrength)
-                                                                            : 1.0f;
+    const float strength =
+        m.HasProperty(MaterialProps::kOcclusionStrength) ? m.GetFloat(MaterialProps::kOcclusionStrength) : 1.0f;
     mi->setParameter("occlusionStrength", std::clamp(strength, 0.0f, 1.0f));
     // Only masked materials drop fragments: below their cut-off.
     const float cutoff = m.alphaMode() == AlphaMode::Mask
@@ -391,7 +392,8 @@ void SceneRenderer::ApplyMaterial(GpuMaterial& gm, const Material& m) {
     float roughness = m.HasProperty(MaterialProps::kRoughness) ? m.GetFloat(MaterialProps::kRoughness) : 0.5f;
     mi->setParameter("metallic", std::clamp(metallic, 0.0f, 1.0f));
     mi->setParameter("roughness", std::clamp(roughness, 0.0f, 1.0f));
-    Color em = m.HasProperty(MaterialProps::kEmissionColor) ? m.GetColor(MaterialProps::kEmissionColor) : Color::black();
+    Color em =
+        m.HasProperty(MaterialProps::kEmissionColor) ? m.GetColor(MaterialProps::kEmissionColor) : Color::black();
     mi->setParameter("emissive", fm::float3{em.r, em.g, em.b});
     gm.transparent = kind == "glass";
     // Glass that lies on an opaque surface (a window's lower edge on the body) stays behind it
@@ -404,15 +406,16 @@ void SceneRenderer::ApplyMaterial(GpuMaterial& gm, const Material& m) {
     mi->setParameter("normalScale", ns);
     float cc = m.HasProperty(MaterialProps::kClearCoat) ? m.GetFloat(MaterialProps::kClearCoat)
                                                         : (kind == "carpaint" ? 1.0f : 0.0f);
-    float ccr = m.HasProperty(MaterialProps::kClearCoatRoughness) ? m.GetFloat(MaterialProps::kClearCoatRoughness)
-                                                                  : 0.05f;
+    float ccr =
+        m.HasProperty(MaterialProps::kClearCoatRoughness) ? m.GetFloat(MaterialProps::kClearCoatRoughness) : 0.05f;
     mi->setParameter("clearCoat", std::clamp(cc, 0.0f, 1.0f));
     mi->setParameter("clearCoatRoughness", std::clamp(ccr, 0.0f, 1.0f));
-    Color overlay = m.HasProperty(MaterialProps::kOverlayColor) ? m.GetColor(MaterialProps::kOverlayColor)
-                                                                : Color::clear();
+    Color overlay =
+        m.HasProperty(MaterialProps::kOverlayColor) ? m.GetColor(MaterialProps::kOverlayColor) : Color::clear();
     mi->setParameter("overlayColor", ToFloat4(overlay));
   }
-  const bool doubleSided = m.doubleSided() || (m.HasProperty(MaterialProps::kCull) && m.GetInt(MaterialProps::kCull) == 0);
+  const bool doubleSided =
+      m.doubleSided() || (m.HasProperty(MaterialProps::kCull) && m.GetInt(MaterialProps::kCull) == 0);
   // Double-sided lit surfaces also turn their normals to face the viewer on the back side.
   if (lit) mi->setDoubleSided(doubleSided);
   mi->setCullingMode(doubleSided || kind == "unlit" ? fl::MaterialInstance::CullingMode::NONE

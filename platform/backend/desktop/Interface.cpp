@@ -118,7 +118,8 @@ class Painter {
     if (auto* raw = dynamic_cast<ui::RawImage*>(&g)) {
       uv = raw->uvRect;
     } else if (auto* image = dynamic_cast<ui::Image*>(&g)) {
-      if (texture && image->preserveAspect) area = FitAspect(r, static_cast<float>(texture->width()) / texture->height());
+      if (texture && image->preserveAspect)
+        area = FitAspect(r, static_cast<float>(texture->width()) / texture->height());
       if (image->type == ui::Image::Type::Filled) {
         Filled(*image, area, texture, color, gradient, r);
         return;

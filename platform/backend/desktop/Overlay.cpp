@@ -56,8 +56,8 @@ Overlay::Overlay(Gpu& gpu, SceneRenderer& scene) : impl_(std::make_unique<Impl>(
   io.IniFilename = nullptr;
   // Latin, Latin-1 and Latin Extended-A: Czech letters with their diacritics; general punctuation,
   // the euro sign and the replacement character.
-  static const ImWchar ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x2044, 0x20AC, 0x20AC, 0x2122, 0x2122,
-                                   0xFFFD, 0xFFFD, 0};
+  static const ImWchar ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x2044, 0x20AC,
+                                   0x20AC, 0x2122, 0x2122, 0xFFFD, 0xFFFD, 0};
   std::string dir = FontFolder();
   ImFontConfig cfg;
   cfg.OversampleH = 2;
@@ -164,7 +164,8 @@ void Overlay::FillConvex(const std::vector<Vector2>& points, const Color& c) {
 float Overlay::DrawRun(Vector2 baseline, const std::string& utf8, float size, const Color& c, bool bold, bool italic,
                        float xScale) {
   if (!impl_->open || utf8.empty() || size <= 0) return 0;
-  const ui::FontFace& face = ui::FontFace::Get(ui::FontFace::kDefaultFamily, bold ? ui::FontStyle::Bold : ui::FontStyle::Normal);
+  const ui::FontFace& face =
+      ui::FontFace::Get(ui::FontFace::kDefaultFamily, bold ? ui::FontStyle::Bold : ui::FontStyle::Normal);
   ImFont* font = impl_->font(bold);
   ImDrawList* l = impl_->list();
   // ImGui sizes fonts by ascent + descent; the layout by the em square.
@@ -201,7 +202,8 @@ float Overlay::DrawRun(Vector2 baseline, const std::string& utf8, float size, co
 
 void Overlay::DrawText(Vector2 topLeft, const std::string& utf8, float size, const Color& c, bool bold) {
   if (!impl_->open || utf8.empty()) return;
-  const ui::FontFace& face = ui::FontFace::Get(ui::FontFace::kDefaultFamily, bold ? ui::FontStyle::Bold : ui::FontStyle::Normal);
+  const ui::FontFace& face =
+      ui::FontFace::Get(ui::FontFace::kDefaultFamily, bold ? ui::FontStyle::Bold : ui::FontStyle::Normal);
   float y = topLeft.y - face.Ascent(size);
   size_t from = 0;
   while (from <= utf8.size()) {
@@ -214,7 +216,8 @@ void Overlay::DrawText(Vector2 topLeft, const std::string& utf8, float size, con
 }
 
 float Overlay::MeasureText(const std::string& utf8, float size, bool bold) const {
-  const ui::FontFace& face = ui::FontFace::Get(ui::FontFace::kDefaultFamily, bold ? ui::FontStyle::Bold : ui::FontStyle::Normal);
+  const ui::FontFace& face =
+      ui::FontFace::Get(ui::FontFace::kDefaultFamily, bold ? ui::FontStyle::Bold : ui::FontStyle::Normal);
   float w = 0;
   uint32_t prev = 0;
   for (uint32_t cp : ui::DecodeUtf8(utf8)) {

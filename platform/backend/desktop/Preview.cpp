@@ -90,7 +90,8 @@ PreviewStage StagePreview(bool floor, float yaw, float pitch) {
     stage.floor = floorGo;
   }
   // The content's sphere fits the narrower of the two fields of view (portrait windows too).
-  const float aspect = Screen::height > 0 ? static_cast<float>(Screen::width) / static_cast<float>(Screen::height) : 1.0f;
+  const float aspect =
+      Screen::height > 0 ? static_cast<float>(Screen::width) / static_cast<float>(Screen::height) : 1.0f;
   const float halfV = cam->fieldOfView * 0.5f * Mathf::Deg2Rad;
   const float halfH = std::atan(std::tan(halfV) * aspect);
   stage.distance = stage.radius / std::sin(std::min(halfV, halfH)) * 1.02f;
@@ -142,7 +143,8 @@ int RunPreview(const std::string& bundlePath, const PreviewOptions& options) {
       orbit.pitch = std::clamp(orbit.pitch - d.y * 0.3f, -85.0f, 85.0f);
     }
     float wheel = Input::mouseScrollDelta().y;
-    if (wheel != 0.0f) orbit.distance = std::clamp(orbit.distance * std::pow(0.9f, wheel), orbit.minDistance, orbit.maxDistance);
+    if (wheel != 0.0f)
+      orbit.distance = std::clamp(orbit.distance * std::pow(0.9f, wheel), orbit.minDistance, orbit.maxDistance);
     orbit.Apply(camRef->transform());
   });
 

@@ -5,8 +5,8 @@
 
 #include <filament/Camera.h>
 #include <filament/ColorGrading.h>
-#include <filament/IndirectLight.h>
 #include <filament/IndexBuffer.h>
+#include <filament/IndirectLight.h>
 #include <filament/MaterialInstance.h>
 #include <filament/RenderTarget.h>
 #include <filament/Renderer.h>
@@ -18,12 +18,12 @@
 #include <utils/EntityManager.h>
 
 #include "platform/backend/desktop/FrameSignature.h"
-#include "platform/render/RenderSettings.h"
 #include "platform/backend/desktop/GpuObjects.h"
 #include "platform/core/SceneEpoch.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/QualitySettings.h"
+#include "platform/render/RenderSettings.h"
 
 namespace engine::desktop {
 
@@ -121,7 +121,7 @@ bool SceneRenderer::RenderFrame(Image* capture) {
   const bool still = reuseStill_ && !capture;
   const uint64_t signature =
       still ? StillSignature(first && first->clearFlags == CameraClearFlags::SolidColor ? first->backgroundColor
-                                                                                         : Color(0, 0, 0, 1),
+                                                                                        : Color(0, 0, 0, 1),
                              gpu_.scene()->getSkybox() != nullptr)
             : 0;
   bool ok = true;

@@ -135,7 +135,7 @@ class SceneRenderer {
   std::vector<std::pair<GpuMaterial*, uint64_t>> scratchBound_;
   filament::ColorGrading* colorGrading_ = nullptr;
   RenderOptions::ToneMapping gradingFor_ = RenderOptions::ToneMapping::Linear;
-  Bounds sceneBounds_{};      // engine space, of every drawn renderer
+  Bounds sceneBounds_{};  // engine space, of every drawn renderer
   bool haveBounds_ = false;
   bool boundsDirty_ = true;
   struct ShadowState {

@@ -75,9 +75,10 @@ void SceneRenderer::SyncRenderables() {
           .culling(true);
       for (size_t i = 0; i < gm->parts.size(); ++i) {
         const SubMesh& part = gm->parts[i];
-        b.geometry(i, fl::RenderableManager::PrimitiveType::TRIANGLES, gm->vb, gm->ib, part.indexStart, part.indexCount);
-        fl::MaterialInstance* mi = bound[i].first ? bound[i].first->instance
-                                                  : gpu_.material("lit")->getDefaultInstance();
+        b.geometry(i, fl::RenderableManager::PrimitiveType::TRIANGLES, gm->vb, gm->ib, part.indexStart,
+                   part.indexCount);
+        fl::MaterialInstance* mi =
+            bound[i].first ? bound[i].first->instance : gpu_.material("lit")->getDefaultInstance();
         b.material(i, mi);
         // Transparent parts draw after opaque ones, in the engine's render-queue order.
         if (bound[i].first && bound[i].first->transparent) b.blendOrder(i, static_cast<uint16_t>(i));
@@ -137,7 +138,8 @@ void SceneRenderer::SyncLights() {
   // The main light: the brightest directional light that asks for shadows.
   const Light* main = nullptr;
   for (const Light* l : Light::All()) {
-    if (!l || !l->isActiveAndEnabled() || l->type != LightType::Directional || l->shadows == LightShadows::None) continue;
+    if (!l || !l->isActiveAndEnabled() || l->type != LightType::Directional || l->shadows == LightShadows::None)
+      continue;
     if (!main || l->intensity > main->intensity) main = l;
   }
   for (Light* l : Light::All()) {

@@ -110,11 +110,8 @@ bool SdlInput::Handle(const SDL_Event& ev) {
       if (k != KeyCode::None) Input::FeedKey(k, ev.type == SDL_KEYDOWN);
       return true;
     }
-    case SDL_TEXTINPUT:
-      Input::FeedText(ev.text.text);
-      return true;
-    default:
-      return false;
+    case SDL_TEXTINPUT: Input::FeedText(ev.text.text); return true;
+    default: return false;
   }
 }
 

@@ -14,8 +14,8 @@
 #include "platform/backend/desktop/Handedness.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
-#include "platform/render/RenderSettings.h"
 #include "platform/render/QualitySettings.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/Texture.h"
 
 // View synchronisation: every engine camera drawn through a Filament view with the quality

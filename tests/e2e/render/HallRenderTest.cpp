@@ -8,15 +8,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <optional>
-#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -60,7 +60,8 @@ struct Tag {
 
 std::vector<Tag> TagsOf(const std::string& dump) {
   std::vector<Tag> tags;
-  const std::regex panel(R"(^  Tag \[CanvasGroup\] rect=\(([-\d.]+), ([-\d.]+), ([-\d.]+), ([-\d.]+)\) alpha=([\d.]+))");
+  const std::regex panel(
+      R"(^  Tag \[CanvasGroup\] rect=\(([-\d.]+), ([-\d.]+), ([-\d.]+), ([-\d.]+)\) alpha=([\d.]+))");
   const std::regex label("Label \\[Text\\].*text=\"([^\"]*)\"");
   std::istringstream in(dump);
   std::string line;

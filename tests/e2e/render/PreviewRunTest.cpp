@@ -70,8 +70,8 @@ TEST(PreviewRun, AGeneratedCarRendersOffscreenWithItsPaintAroundTheCentre) {
   fs::create_directories(dir);
   const fs::path shot = dir / "preview.png";
   const std::string cmd = std::string("'") + VELLMORA_EXE + "' --preview '" + car.string() +
-                          "' --headless --frames 3 --width 480 --height 320 --screenshot '" + shot.string() +
-                          "' > '" + (dir / "log.txt").string() + "' 2>&1";
+                          "' --headless --frames 3 --width 480 --height 320 --screenshot '" + shot.string() + "' > '" +
+                          (dir / "log.txt").string() + "' 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / "log.txt");
   int w = 0, h = 0, n = 0;
   unsigned char* px = stbi_load(shot.string().c_str(), &w, &h, &n, 3);

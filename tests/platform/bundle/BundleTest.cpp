@@ -83,7 +83,8 @@ class Bundles : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ComponentRegistry::Register("ObjectReference", [] { return std::unique_ptr<Component>(new ProbeReference()); });
-    ComponentRegistry::Register("CarConfiguration", [] { return std::unique_ptr<Component>(new ProbeConfiguration()); });
+    ComponentRegistry::Register("CarConfiguration",
+                                [] { return std::unique_ptr<Component>(new ProbeConfiguration()); });
     ComponentRegistry::Register("Car", [] { return std::unique_ptr<Component>(new ProbeCar()); });
   }
   void SetUp() override { Player::Reset(); }
@@ -145,7 +146,8 @@ struct Fixture {
     const uint16_t idx[3] = {0, 1, 2};
     tinygltf::Primitive prim;
     prim.mode = TINYGLTF_MODE_TRIANGLES;
-    prim.attributes["POSITION"] = Accessor(pos, sizeof pos, TINYGLTF_COMPONENT_TYPE_FLOAT, 3, TINYGLTF_TYPE_VEC3, {0, 0, 0}, {1, 1, 0});
+    prim.attributes["POSITION"] =
+        Accessor(pos, sizeof pos, TINYGLTF_COMPONENT_TYPE_FLOAT, 3, TINYGLTF_TYPE_VEC3, {0, 0, 0}, {1, 1, 0});
     prim.attributes["NORMAL"] = Accessor(nrm, sizeof nrm, TINYGLTF_COMPONENT_TYPE_FLOAT, 3, TINYGLTF_TYPE_VEC3);
     prim.indices = Accessor(idx, sizeof idx, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, 3, TINYGLTF_TYPE_SCALAR);
     tinygltf::Mesh mesh;
@@ -266,7 +268,8 @@ TEST_F(Bundles, EveryGeneratedBundleLoadsWithItsComponentsAndReferences) {
       std::multiset<int> colours;
       for (const auto& job : config.Materials) {
         ASSERT_NE(job.Material, nullptr) << job.HumanName;
-        EXPECT_NE(std::find(bundle->materials().begin(), bundle->materials().end(), job.Material), bundle->materials().end());
+        EXPECT_NE(std::find(bundle->materials().begin(), bundle->materials().end(), job.Material),
+                  bundle->materials().end());
         colours.insert(job.Colors.begin(), job.Colors.end());
       }
       EXPECT_EQ(colours.size(), 47u);
@@ -302,7 +305,8 @@ TEST_F(Bundles, InstantiatingTwiceGivesIndependentTreesWithTheirOwnReferences) {
   // Moving one copy's part leaves the other's alone; both share the bundle's assets.
   a->GetComponent<ProbeCar>()->exitPoints[0]->SetLocalPosition({9, 9, 9});
   EXPECT_NE(b->GetComponent<ProbeCar>()->exitPoints[0]->localPosition(), Vector3(9, 9, 9));
-  EXPECT_EQ(a->GetComponentInChildren<MeshFilter>()->sharedMesh(), b->GetComponentInChildren<MeshFilter>()->sharedMesh());
+  EXPECT_EQ(a->GetComponentInChildren<MeshFilter>()->sharedMesh(),
+            b->GetComponentInChildren<MeshFilter>()->sharedMesh());
   // Unloading with objects destroys the copies made through the bundle.
   Ref<GameObject> ra(a), rb(b);
   bundle->Unload(true);
@@ -327,7 +331,8 @@ TEST_F(Bundles, AsynchronousLoadParsesOffTheMainThreadAndCompletesOnIt) {
   Player::Step();
   ASSERT_TRUE(all.ok());
   EXPECT_EQ(all.value().asset.get(), bundle->mainAsset());
-  EXPECT_EQ(all.value().allAssets.size(), bundle->meshes().size() + bundle->materials().size() + bundle->textures().size());
+  EXPECT_EQ(all.value().allAssets.size(),
+            bundle->meshes().size() + bundle->materials().size() + bundle->textures().size());
 }
 
 TEST_F(Bundles, SceneBundleLoadsThroughTheSceneManagerAndItsObjectsOutliveTheBundle) {
@@ -373,8 +378,9 @@ TEST_F(Bundles, UnloadKeepsCopiesAndTheSweepReleasesOnlyWhatNothingUses) {
     LogCapture cap;
     AssetBundle* again = AssetBundle::LoadFromFile(path);
     EXPECT_FALSE(again->isValid());
-    EXPECT_TRUE(cap.Has(LogLevel::Error, "The AssetBundle '" + path +
-                                             "' can't be loaded because another AssetBundle with the same files is already loaded."));
+    EXPECT_TRUE(cap.Has(LogLevel::Error,
+                        "The AssetBundle '" + path +
+                            "' can't be loaded because another AssetBundle with the same files is already loaded."));
     again->Unload(true);
   }
 
@@ -419,8 +425,8 @@ TEST_F(Bundles, TruncatedOrRandomFilesLoadAsEmptyBundlesWithAnErrorLine) {
   auto container = [](std::string text) {
     while (text.size() % 4) text += ' ';
     auto u32 = [](uint32_t v) {
-      return std::string{static_cast<char>(v & 0xff), static_cast<char>(v >> 8 & 0xff), static_cast<char>(v >> 16 & 0xff),
-                         static_cast<char>(v >> 24)};
+      return std::string{static_cast<char>(v & 0xff), static_cast<char>(v >> 8 & 0xff),
+                         static_cast<char>(v >> 16 & 0xff), static_cast<char>(v >> 24)};
     };
     const std::string file = "glTF" + u32(2) + u32(static_cast<uint32_t>(20 + text.size())) +
                              u32(static_cast<uint32_t>(text.size())) + "JSON" + text;
@@ -455,11 +461,13 @@ TEST_F(Bundles, TruncatedOrRandomFilesLoadAsEmptyBundlesWithAnErrorLine) {
   }
   LogCapture cap;
   // A damaged part is left out with a warning; the rest of the bundle loads.
-  AssetBundle* partial = AssetBundle::LoadFromMemory(container(R"({"asset": {"version": "2.0"}, "buffers": [{"byteLength": 4,
+  AssetBundle* partial =
+      AssetBundle::LoadFromMemory(container(R"({"asset": {"version": "2.0"}, "buffers": [{"byteLength": 4,
           "uri": "data:application/octet-stream;base64,AAAAAA=="}], "bufferViews": [{"buffer": 0, "byteLength": 4}],
           "accessors": [{"bufferView": 0, "componentType": 5126, "count": 1000, "type": "VEC3"}],
           "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}], "nodes": [{"mesh": 0}],
-          "scenes": [{"nodes": [0]}]})"), "partial");
+          "scenes": [{"nodes": [0]}]})"),
+                                  "partial");
   ASSERT_TRUE(partial->isValid());
   EXPECT_TRUE(cap.Contains("accessor 0 reads past its buffer view"));
   ASSERT_NE(partial->mainAsset(), nullptr);

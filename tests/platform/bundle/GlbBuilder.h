@@ -3,8 +3,8 @@
 // plus one binary chunk, so each test shows exactly the feature it checks.
 #include <nlohmann/json.hpp>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -37,13 +37,14 @@ struct Glb {
   }
   int Accessor(const void* data, size_t bytes, int componentType, size_t count, const std::string& type,
                bool normalized = false) {
-    nlohmann::json a = {{"bufferView", View(data, bytes)}, {"componentType", componentType}, {"count", count},
-                        {"type", type}};
+    nlohmann::json a = {
+        {"bufferView", View(data, bytes)}, {"componentType", componentType}, {"count", count}, {"type", type}};
     if (normalized) a["normalized"] = true;
     return Push(doc["accessors"], std::move(a));
   }
   template <typename T>
-  int Data(const std::vector<T>& v, int componentType, const std::string& type, int perElement, bool normalized = false) {
+  int Data(const std::vector<T>& v, int componentType, const std::string& type, int perElement,
+           bool normalized = false) {
     return Accessor(v.data(), v.size() * sizeof(T), componentType, v.size() / static_cast<size_t>(perElement), type,
                     normalized);
   }

@@ -42,7 +42,9 @@ class GltfFeatures : public ::testing::Test {
 };
 
 // A file with one node holding the primitive.
-void WithPrimitive(Glb& g, json primitive) { g.Scene({g.Node({{"name", "shape"}, {"mesh", g.Mesh(std::move(primitive))}})}); }
+void WithPrimitive(Glb& g, json primitive) {
+  g.Scene({g.Node({{"name", "shape"}, {"mesh", g.Mesh(std::move(primitive))}})});
+}
 
 TEST_F(GltfFeatures, RequiredExtensionsWeLackRefuseTheFileByNameAndOptionalOnesAreLoggedOnce) {
   {
@@ -101,10 +103,13 @@ TEST_F(GltfFeatures, SparseAccessorsReplaceTheListedElements) {
   Glb g;
   const std::vector<uint16_t> which{7};
   const std::vector<float> moved{0, 5, 0};
-  g.doc["accessors"].push_back({{"componentType", kFloat}, {"count", 3}, {"type", "VEC3"},
-                                {"sparse", {{"count", 1},
-                                            {"indices", {{"bufferView", g.View(which.data(), 2)}, {"componentType", kUShort}}},
-                                            {"values", {{"bufferView", g.View(moved.data(), 12)}}}}}});
+  g.doc["accessors"].push_back({{"componentType", kFloat},
+                                {"count", 3},
+                                {"type", "VEC3"},
+                                {"sparse",
+                                 {{"count", 1},
+                                  {"indices", {{"bufferView", g.View(which.data(), 2)}, {"componentType", kUShort}}},
+                                  {"values", {{"bufferView", g.View(moved.data(), 12)}}}}}});
   WithPrimitive(g, {{"attributes", {{"POSITION", 0}}}});
   LogCapture log;
   AssetBundle* b = Load(g, "bad sparse.glb");
@@ -129,7 +134,8 @@ TEST_F(GltfFeatures, StripsAndFansBecomeTrianglesFacingTheSameWay) {
   };
   for (const Case& c : cases) {
     Glb g;
-    WithPrimitive(g, {{"attributes", {{"POSITION", g.Vec3(ring)}}}, {"indices", g.Indices(c.indices)}, {"mode", c.mode}});
+    WithPrimitive(g,
+                  {{"attributes", {{"POSITION", g.Vec3(ring)}}}, {"indices", g.Indices(c.indices)}, {"mode", c.mode}});
     auto mesh = OnlyMesh(Load(g, std::string(c.what) + ".glb"));
     ASSERT_TRUE(mesh);
     ASSERT_EQ(mesh->triangleCount(), c.triangles) << c.what;
@@ -171,8 +177,11 @@ std::vector<Vector3> Centres(const Mesh& mesh) {
   std::vector<Vector3> out;
   const auto& v = mesh.vertices();
   const auto& idx = mesh.indices();
-  for (size_t t = 0; t + 2 < idx.size(); t += 3) out.push_back((v[idx[t]] + v[idx[t + 1]] + v[idx[t + 2]]) * (1.0f / 3));
-  std::sort(out.begin(), out.end(), [](Vector3 a, Vector3 b) { return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z; });
+  for (size_t t = 0; t + 2 < idx.size(); t += 3)
+    out.push_back((v[idx[t]] + v[idx[t + 1]] + v[idx[t + 2]]) * (1.0f / 3));
+  std::sort(out.begin(), out.end(), [](Vector3 a, Vector3 b) {
+    return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
+  });
   return out;
 }
 
@@ -183,7 +192,8 @@ TEST_F(GltfFeatures, DracoCompressedGeometryEqualsItsUncompressedTwin) {
   const std::vector<uint16_t> idx{0, 1, 2, 2, 1, 3, 2, 3, 4, 4, 3, 5};
 
   Glb plain;
-  WithPrimitive(plain, {{"attributes", {{"POSITION", plain.Vec3(pos)}, {"TEXCOORD_0", plain.Vec2(uv)}}}, {"indices", plain.Indices(idx)}});
+  WithPrimitive(plain, {{"attributes", {{"POSITION", plain.Vec3(pos)}, {"TEXCOORD_0", plain.Vec2(uv)}}},
+                        {"indices", plain.Indices(idx)}});
   auto twin = OnlyMesh(Load(plain, "plain.glb"));
   ASSERT_TRUE(twin);
   AssetBundle::UnloadAllAssetBundles(true);
@@ -214,13 +224,16 @@ TEST_F(GltfFeatures, DracoCompressedGeometryEqualsItsUncompressedTwin) {
     if (corrupt) bytes.resize(bytes.size() / 3);
     const int view = g.View(bytes.data(), bytes.size());
     // The accessors only declare what the compressed data holds.
-    g.doc["accessors"].push_back({{"componentType", kFloat}, {"count", 6}, {"type", "VEC3"}, {"min", {0, 0, 0}}, {"max", {1, 2, 1.5}}});
+    g.doc["accessors"].push_back(
+        {{"componentType", kFloat}, {"count", 6}, {"type", "VEC3"}, {"min", {0, 0, 0}}, {"max", {1, 2, 1.5}}});
     g.doc["accessors"].push_back({{"componentType", kFloat}, {"count", 6}, {"type", "VEC2"}});
     g.doc["accessors"].push_back({{"componentType", kUShort}, {"count", 12}, {"type", "SCALAR"}});
     g.Use("KHR_draco_mesh_compression", true);
     json ext = {{"bufferView", view},
-                {"attributes", {{"POSITION", mesh->attribute(p)->unique_id()}, {"TEXCOORD_0", mesh->attribute(t)->unique_id()}}}};
-    WithPrimitive(g, {{"attributes", {{"POSITION", 0}, {"TEXCOORD_0", 1}}}, {"indices", 2},
+                {"attributes",
+                 {{"POSITION", mesh->attribute(p)->unique_id()}, {"TEXCOORD_0", mesh->attribute(t)->unique_id()}}}};
+    WithPrimitive(g, {{"attributes", {{"POSITION", 0}, {"TEXCOORD_0", 1}}},
+                      {"indices", 2},
                       {"extensions", {{"KHR_draco_mesh_compression", ext}}}});
     LogCapture log;
     AssetBundle* b = Load(g, corrupt ? "broken draco.glb" : "draco.glb");
@@ -260,18 +273,30 @@ TEST_F(GltfFeatures, MeshoptCompressedViewsEqualTheirUncompressedTwin) {
     const int iView = g.View(indices.data(), indices.size());
     auto compressedView = [&](int from, size_t stride, size_t count, const char* mode) {
       const json& src = g.doc["bufferViews"][static_cast<size_t>(from)];
-      json v = {{"buffer", 1}, {"byteOffset", 0}, {"byteLength", stride * count},
-                {"extensions", {{"EXT_meshopt_compression", {{"buffer", 0}, {"byteOffset", src["byteOffset"]},
-                                                             {"byteLength", src["byteLength"]}, {"byteStride", stride},
-                                                             {"count", count}, {"mode", mode}}}}}};
+      json v = {{"buffer", 1},
+                {"byteOffset", 0},
+                {"byteLength", stride * count},
+                {"extensions",
+                 {{"EXT_meshopt_compression",
+                   {{"buffer", 0},
+                    {"byteOffset", src["byteOffset"]},
+                    {"byteLength", src["byteLength"]},
+                    {"byteStride", stride},
+                    {"count", count},
+                    {"mode", mode}}}}}};
       if (std::string(mode) == "ATTRIBUTES") v["byteStride"] = stride;
       return Glb::Push(g.doc["bufferViews"], v);
     };
     const int posView = compressedView(vView, 12, 6, "ATTRIBUTES");
     const int idxView = compressedView(iView, 2, idx.size(), "TRIANGLES");
-    g.doc["accessors"].push_back({{"bufferView", posView}, {"componentType", kFloat}, {"count", 6}, {"type", "VEC3"},
-                                  {"min", {0, 0, 0}}, {"max", {1, 2, 1.5}}});
-    g.doc["accessors"].push_back({{"bufferView", idxView}, {"componentType", kUShort}, {"count", idx.size()}, {"type", "SCALAR"}});
+    g.doc["accessors"].push_back({{"bufferView", posView},
+                                  {"componentType", kFloat},
+                                  {"count", 6},
+                                  {"type", "VEC3"},
+                                  {"min", {0, 0, 0}},
+                                  {"max", {1, 2, 1.5}}});
+    g.doc["accessors"].push_back(
+        {{"bufferView", idxView}, {"componentType", kUShort}, {"count", idx.size()}, {"type", "SCALAR"}});
     g.Use("EXT_meshopt_compression", true);
     WithPrimitive(g, {{"attributes", {{"POSITION", 0}}}, {"indices", 1}});
     // The fallback follows the file's own buffer.

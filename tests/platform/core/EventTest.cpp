@@ -11,7 +11,7 @@ TEST(Event, RunsInOrderWithASnapshotAndRemovalTokens) {
   ev.Add([&](int v) { log.push_back("a" + std::to_string(v)); });
   second = ev.Add([&](int v) {
     log.push_back("b" + std::to_string(v));
-    ev.Remove(second);                                            // removes itself
+    ev.Remove(second);                                                  // removes itself
     ev.Add([&](int w) { log.push_back("late" + std::to_string(w)); });  // not run by this call
   });
   ev.AddOnce([&](int v) { log.push_back("once" + std::to_string(v)); });

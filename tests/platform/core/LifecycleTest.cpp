@@ -37,7 +37,7 @@ TEST_F(Lifecycle, SceneCreationStepsAllRunBeforeAnyFirstFrameStep) {
   SceneManager::LoadScene("Two");
   EXPECT_TRUE(Journal().empty()) << "loading waits for the next frame";
   Player::Step(0.01f);
-  std::vector<std::string> expected = {"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable", "a.Start",
+  std::vector<std::string> expected = {"a.Awake", "a.OnEnable", "b.Awake",  "b.OnEnable",   "a.Start",
                                        "b.Start", "a.Update",   "b.Update", "a.LateUpdate", "b.LateUpdate"};
   EXPECT_EQ(Journal(), expected);
 }

@@ -16,7 +16,8 @@ class Scenes : public ::testing::Test {
   void SetUp() override {
     Player::Reset();
     Journal().clear();
-    SceneManager::RegisterBuilder("Main", [](Scene&) { GameObject::Create("main")->AddComponent<Recorder>()->tag = "main"; });
+    SceneManager::RegisterBuilder("Main",
+                                  [](Scene&) { GameObject::Create("main")->AddComponent<Recorder>()->tag = "main"; });
     SceneManager::RegisterBuilder("UI", [](Scene&) { GameObject::Create("ui")->AddComponent<Recorder>()->tag = "ui"; });
   }
   void TearDown() override { Player::Reset(); }

@@ -39,7 +39,8 @@ TEST_F(InputFrames, HeldButtonKeepsItsStateAcrossFramesWithOneEdgeEach) {
     int feed;  // 1 press, -1 release, 0 nothing
     bool down, held, up;
   };
-  const Frame frames[] = {{1, true, true, false}, {0, false, true, false}, {-1, false, false, true}, {0, false, false, false}};
+  const Frame frames[] = {
+      {1, true, true, false}, {0, false, true, false}, {-1, false, false, true}, {0, false, false, false}};
   for (const auto& f : frames) {
     if (f.feed) Input::FeedMouseButton(0, f.feed > 0);
     Player::Step();

@@ -49,7 +49,9 @@ namespace engine::json {
 template <>
 struct Record<Inner> {
   static constexpr std::string_view type = "Test.Inner";
-  static void Describe(Members<Inner>& m) { m("count", &Inner::count)("label", &Inner::label)("weight", &Inner::weight); }
+  static void Describe(Members<Inner>& m) {
+    m("count", &Inner::count)("label", &Inner::label)("weight", &Inner::weight);
+  }
 };
 template <>
 struct Record<Shape> {
@@ -328,8 +330,8 @@ TEST(JsonReader, MembersFoundWhateverTheirOrderFromRecordToRecord) {
   engine::json::Options opts;
   opts.ignoreCase = true;
   std::vector<Inner> anyCase;
-  ASSERT_EQ(engine::json::ReadDocument(std::string_view(R"([{"count": 1}, {"COUNT": 2}, {"count": 3}, {"Label": "d"}])"),
-                                       anyCase, opts),
+  ASSERT_EQ(engine::json::ReadDocument(
+                std::string_view(R"([{"count": 1}, {"COUNT": 2}, {"count": 3}, {"Label": "d"}])"), anyCase, opts),
             Status::Ok);
   ASSERT_EQ(anyCase.size(), 4u);
   EXPECT_EQ(anyCase[1].count, 2);

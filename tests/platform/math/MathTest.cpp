@@ -12,7 +12,7 @@ TEST(Matrix4x4, DecomposeGivesBackWhatTRSComposed) {
   } cases[] = {
       {{0, 0, 0}, Quaternion::identity(), {1, 1, 1}},
       {{1.5f, -2, 30}, Quaternion::Euler(10, 200, -35), {2, 0.5f, 3}},
-      {{0, 1, 0}, Quaternion::Euler(0, 180, 0), {1, 1, 1}},  // trace below zero
+      {{0, 1, 0}, Quaternion::Euler(0, 180, 0), {1, 1, 1}},   // trace below zero
       {{-4, 0, 2}, Quaternion::Euler(90, 0, 0), {-1, 1, 1}},  // mirrored frame
   };
   for (const auto& c : cases) {

@@ -78,7 +78,7 @@ HttpRequest::Completion Count(Outcome& o) {
 TEST_F(Http, GetCarriesHeadersAndReturnsBodyAndHeaders) {
   auto req = HttpRequest::Get(Url("api/cars/media?name=small&checksum=0"));
   req->SetHeader("Authorization", "Bearer wrong");
-  req->SetHeader("authorization", Bearer());  // replaces, whatever the case
+  req->SetHeader("authorization", Bearer());      // replaces, whatever the case
   req->SetHeader("X-Bad", "a\r\nInjected: yes");  // refused
   Outcome o;
   req->Send(Count(o));
@@ -139,7 +139,8 @@ TEST_F(Http, ErrorStatusIsNotATransportError) {
   struct Case {
     std::string path;
     long status;
-  } cases[] = {{"api/cars/media?name=small&checksum=0", 500}, {"api/cars/media?name=nothing&checksum=0", 404},
+  } cases[] = {{"api/cars/media?name=small&checksum=0", 500},
+               {"api/cars/media?name=nothing&checksum=0", 404},
                {"api/cars/cardata/bind-data", 401}};
   for (const auto& c : cases) {
     auto req = HttpRequest::Get(Url(c.path));

@@ -48,12 +48,9 @@ TEST(HttpDate, ReadsTheFixedDateFormInUtc) {
     const char* text;
     std::optional<std::time_t> expected;
   } cases[] = {
-      {"Sun, 06 Nov 1994 08:49:37 GMT", 784111777},
-      {"Thu, 01 Jan 1970 00:00:00 GMT", 0},
-      {"Fri, 25 Dec 2026 23:59:59 GMT", 1798243199},
-      {"120", std::nullopt},
-      {"06 Nov 1994 08:49:37", std::nullopt},
-      {"", std::nullopt},
+      {"Sun, 06 Nov 1994 08:49:37 GMT", 784111777},  {"Thu, 01 Jan 1970 00:00:00 GMT", 0},
+      {"Fri, 25 Dec 2026 23:59:59 GMT", 1798243199}, {"120", std::nullopt},
+      {"06 Nov 1994 08:49:37", std::nullopt},        {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseHttpDate(c.text), c.expected) << c.text;
 }

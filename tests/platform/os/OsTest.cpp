@@ -46,15 +46,12 @@ TEST(SystemLanguage, ReadsTheLocaleInPosixOrder) {
     const char* lang;
     const char* expected;
   } cases[] = {
-      {nullptr, nullptr, "cs_CZ.UTF-8", "Czech"},
-      {nullptr, nullptr, "en_GB.UTF-8", "English"},
-      {nullptr, "cs_CZ", "de_DE.UTF-8", "Czech"},     // messages before the general language
-      {"de_AT@euro", "cs_CZ", "cs_CZ", "German"},     // LC_ALL overrides both
-      {"", nullptr, "sk_SK", "Slovak"},                // an empty setting counts as unset
-      {nullptr, nullptr, "C.UTF-8", "English"},
-      {nullptr, nullptr, "POSIX", "English"},
-      {nullptr, nullptr, "xx_YY", "Unknown"},
-      {nullptr, nullptr, nullptr, "Unknown"},
+      {nullptr, nullptr, "cs_CZ.UTF-8", "Czech"}, {nullptr, nullptr, "en_GB.UTF-8", "English"},
+      {nullptr, "cs_CZ", "de_DE.UTF-8", "Czech"},  // messages before the general language
+      {"de_AT@euro", "cs_CZ", "cs_CZ", "German"},  // LC_ALL overrides both
+      {"", nullptr, "sk_SK", "Slovak"},            // an empty setting counts as unset
+      {nullptr, nullptr, "C.UTF-8", "English"},   {nullptr, nullptr, "POSIX", "English"},
+      {nullptr, nullptr, "xx_YY", "Unknown"},     {nullptr, nullptr, nullptr, "Unknown"},
   };
   for (const auto& c : cases) {
     ScopedEnv all("LC_ALL", c.all), messages("LC_MESSAGES", c.messages), lang("LANG", c.lang);

@@ -35,7 +35,9 @@ class Raycasts : public ::testing::Test {
   }
 };
 
-void ExpectNear(Vector3 a, Vector3 b) { EXPECT_LT(Vector3::Distance(a, b), 1e-4f) << ToString(a) << " vs " << ToString(b); }
+void ExpectNear(Vector3 a, Vector3 b) {
+  EXPECT_LT(Vector3::Distance(a, b), 1e-4f) << ToString(a) << " vs " << ToString(b);
+}
 
 TEST_F(Raycasts, NearestHitAmongShapesWithPointNormalAndDistance) {
   BoxCollider* far = Box({0, 0, 10}, {2, 2, 2});

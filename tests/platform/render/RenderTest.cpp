@@ -111,8 +111,8 @@ TEST_F(Rendering, VersionsMoveOnEveryChangeAndOnlyThen) {
 
 TEST_F(Rendering, LoadImageDecodesPngAndTakesItsSize) {
   // 3 x 2 RGBA, red at the top-left corner.
-  const uint8_t pixels[3 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
-                                     10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+  const uint8_t pixels[3 * 2 * 4] = {255, 0,  0,  255, 0,  255, 0,  255, 0,  0,   255, 255,
+                                     10,  20, 30, 40,  50, 60,  70, 80,  90, 100, 110, 120};
   int len = 0;
   unsigned char* png = stbi_write_png_to_mem(pixels, 3 * 4, 3, 2, 4, &len);
   ASSERT_NE(png, nullptr);
@@ -129,8 +129,8 @@ TEST_F(Rendering, LoadImageDecodesPngAndTakesItsSize) {
   EXPECT_EQ(t.GetPixel32(2, 1), (Color32{90, 100, 110, 120}));
 
   // Not an image (or a cut one): refused, the texture unchanged.
-  for (std::vector<uint8_t> bad : {std::vector<uint8_t>{1, 2, 3}, std::vector<uint8_t>(bytes.begin(), bytes.begin() + 20),
-                                   std::vector<uint8_t>{}}) {
+  for (std::vector<uint8_t> bad : {std::vector<uint8_t>{1, 2, 3},
+                                   std::vector<uint8_t>(bytes.begin(), bytes.begin() + 20), std::vector<uint8_t>{}}) {
     EXPECT_FALSE(t.LoadImage(bad));
     EXPECT_EQ(t.width(), 3);
   }

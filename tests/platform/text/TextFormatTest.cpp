@@ -117,9 +117,8 @@ TEST(TextFormatNumbers, StandardFormats) {
     EXPECT_EQ(ToString(c.value, c.format), c.expected) << c.value << " with \"" << c.format << "\"";
   }
   const IntCase ints[] = {
-      {42, "D5", "00042"}, {-42, "D5", "-00042"}, {42, "D", "42"},        {255, "X", "FF"},
-      {255, "x4", "00ff"}, {-1, "X", "FFFFFFFFFFFFFFFF"}, {1234, "N0", "1,234"}, {7, "F2", "7.00"},
-      {-9, "", "-9"},
+      {42, "D5", "00042"},           {-42, "D5", "-00042"}, {42, "D", "42"},   {255, "X", "FF"}, {255, "x4", "00ff"},
+      {-1, "X", "FFFFFFFFFFFFFFFF"}, {1234, "N0", "1,234"}, {7, "F2", "7.00"}, {-9, "", "-9"},
   };
   for (const auto& c : ints) {
     EXPECT_EQ(ToString(c.value, c.format), c.expected) << c.value << " with \"" << c.format << "\"";
@@ -197,8 +196,7 @@ TEST(TextFormatDates, ParseForms) {
     EXPECT_EQ(d, c.expected) << c.text;
   }
   for (const char* bad : {"", "abc", "2019-02-30", "2019-13-01", "2019-05", "14.05.19", "2019-05-14T25:00",
-                          "2019-05-14 junk", "2019-05-14T", "1900-02-29",
-                          "5/14/2019 13:00 PM"}) {
+                          "2019-05-14 junk", "2019-05-14T", "1900-02-29", "5/14/2019 13:00 PM"}) {
     DateTime d{1999, 9, 9};
     EXPECT_FALSE(TryParseDate(bad, d)) << bad;
     EXPECT_EQ(d, (DateTime{1999, 9, 9})) << bad;

@@ -44,22 +44,38 @@ TEST(Eases, KnownValues) {
     float expected;
   };
   const Case cases[] = {
-      {Ease::Linear, 0.3f, 0.3f},          {Ease::InQuad, 0.5f, 0.25f},
-      {Ease::OutQuad, 0.5f, 0.75f},        {Ease::InOutQuad, 0.25f, 0.125f},
-      {Ease::InOutQuad, 0.75f, 0.875f},    {Ease::InCubic, 0.5f, 0.125f},
-      {Ease::OutCubic, 0.5f, 0.875f},      {Ease::InOutCubic, 0.75f, 0.9375f},
-      {Ease::InQuart, 0.5f, 0.0625f},      {Ease::OutQuart, 0.5f, 0.9375f},
-      {Ease::InOutQuart, 0.25f, 0.03125f}, {Ease::InQuint, 0.5f, 0.03125f},
-      {Ease::OutQuint, 0.5f, 0.96875f},    {Ease::InOutQuint, 0.25f, 0.015625f},
-      {Ease::InSine, 0.5f, 0.2928932f},    {Ease::OutSine, 0.5f, 0.7071068f},
-      {Ease::InOutSine, 0.25f, 0.1464466f}, {Ease::InExpo, 0.5f, 0.03125f},
-      {Ease::OutExpo, 0.5f, 0.96875f},     {Ease::InOutExpo, 0.25f, 0.015625f},
-      {Ease::InCirc, 0.5f, 0.1339746f},    {Ease::OutCirc, 0.5f, 0.8660254f},
-      {Ease::InOutCirc, 0.25f, 0.0669873f}, {Ease::InBack, 0.5f, -0.0876975f},
-      {Ease::OutBack, 0.5f, 1.0876975f},   {Ease::InOutBack, 0.25f, -0.0996818f},
-      {Ease::OutBounce, 0.5f, 0.765625f},  {Ease::InBounce, 0.5f, 0.234375f},
-      {Ease::InOutBounce, 0.25f, 0.1171875f}, {Ease::OutElastic, 0.5f, 1.015625f},
-      {Ease::InElastic, 0.5f, -0.015625f}, {Ease::InOutElastic, 0.5f, 0.5f},
+      {Ease::Linear, 0.3f, 0.3f},
+      {Ease::InQuad, 0.5f, 0.25f},
+      {Ease::OutQuad, 0.5f, 0.75f},
+      {Ease::InOutQuad, 0.25f, 0.125f},
+      {Ease::InOutQuad, 0.75f, 0.875f},
+      {Ease::InCubic, 0.5f, 0.125f},
+      {Ease::OutCubic, 0.5f, 0.875f},
+      {Ease::InOutCubic, 0.75f, 0.9375f},
+      {Ease::InQuart, 0.5f, 0.0625f},
+      {Ease::OutQuart, 0.5f, 0.9375f},
+      {Ease::InOutQuart, 0.25f, 0.03125f},
+      {Ease::InQuint, 0.5f, 0.03125f},
+      {Ease::OutQuint, 0.5f, 0.96875f},
+      {Ease::InOutQuint, 0.25f, 0.015625f},
+      {Ease::InSine, 0.5f, 0.2928932f},
+      {Ease::OutSine, 0.5f, 0.7071068f},
+      {Ease::InOutSine, 0.25f, 0.1464466f},
+      {Ease::InExpo, 0.5f, 0.03125f},
+      {Ease::OutExpo, 0.5f, 0.96875f},
+      {Ease::InOutExpo, 0.25f, 0.015625f},
+      {Ease::InCirc, 0.5f, 0.1339746f},
+      {Ease::OutCirc, 0.5f, 0.8660254f},
+      {Ease::InOutCirc, 0.25f, 0.0669873f},
+      {Ease::InBack, 0.5f, -0.0876975f},
+      {Ease::OutBack, 0.5f, 1.0876975f},
+      {Ease::InOutBack, 0.25f, -0.0996818f},
+      {Ease::OutBounce, 0.5f, 0.765625f},
+      {Ease::InBounce, 0.5f, 0.234375f},
+      {Ease::InOutBounce, 0.25f, 0.1171875f},
+      {Ease::OutElastic, 0.5f, 1.015625f},
+      {Ease::InElastic, 0.5f, -0.015625f},
+      {Ease::InOutElastic, 0.5f, 0.5f},
   };
   for (const auto& c : cases) {
     EXPECT_NEAR(Evaluate(c.ease, c.t), c.expected, 1e-5f) << ToString(c.ease) << " at " << c.t;
@@ -227,7 +243,8 @@ TEST_F(Tweens, RealTimeIgnoresTimeScale) {
   TweenTo<float>([&] { return real; }, [&](float v) { real = v; }, 1, 1).SetEase(Ease::Linear).SetRealtime();
   int scaledCalls = 0, realCalls = 0;
   DelayedCall(0.5f, [&] { ++scaledCalls; });
-  DelayedCall(0.5f, [&] { ++realCalls; }, true);
+  DelayedCall(
+      0.5f, [&] { ++realCalls; }, true);
   Time::timeScale = 0;
   Player::StepFrames(2, 0.25f);
   EXPECT_FLOAT_EQ(scaled, 0);
@@ -378,7 +395,8 @@ TEST_F(Tweens, PunchSwingsOutAndComesBack) {
   // Ten swings a second, alternating sides, each smaller, ending at the start.
   t->SetLocalPosition({0, 5, 0});
   std::vector<float> xs;
-  Tween p = TweenPunchPosition(t, {1, 0, 0}, 1).SetEase(Ease::Linear).OnUpdate([&] { xs.push_back(t->localPosition().x); });
+  Tween p =
+      TweenPunchPosition(t, {1, 0, 0}, 1).SetEase(Ease::Linear).OnUpdate([&] { xs.push_back(t->localPosition().x); });
   Player::StepFrames(100, 0.01f);
   EXPECT_FALSE(p.IsActive());
   ExpectNear(t->localPosition(), {0, 5, 0});
@@ -472,7 +490,13 @@ TEST_F(Tweens, CustomCurvesPausesAndColours) {
 
   // Back eases overshoot the end on the way.
   float v = 0, peak = 0;
-  TweenTo<float>([&] { return v; }, [&](float x) { v = x; peak = std::max(peak, x); }, 1, 1).SetEase(Ease::OutBack);
+  TweenTo<float>([&] { return v; },
+                 [&](float x) {
+                   v = x;
+                   peak = std::max(peak, x);
+                 },
+                 1, 1)
+      .SetEase(Ease::OutBack);
   Player::StepFrames(16, 1.0f / 16);
   EXPECT_GT(peak, 1.05f);
   EXPECT_FLOAT_EQ(v, 1);

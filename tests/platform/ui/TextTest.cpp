@@ -8,7 +8,9 @@ namespace {
 
 TEST(Utf8, DecodesCzechAndReplacesBrokenSequences) {
   EXPECT_EQ(DecodeUtf8("Příliš").size(), 6u);
-  auto broken = DecodeUtf8("a\xC5" "b\xFF");
+  auto broken = DecodeUtf8(
+      "a\xC5"
+      "b\xFF");
   ASSERT_EQ(broken.size(), 4u);
   EXPECT_EQ(broken[0], 'a');
   EXPECT_EQ(broken[1], 0xFFFDu);

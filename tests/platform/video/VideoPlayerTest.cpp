@@ -58,7 +58,8 @@ bool WriteVideo(const fs::path& path, int frames, int fps, int w = 32, int h = 3
   }
   AVFrame* frame = av_frame_alloc();
   AVPacket* pkt = av_packet_alloc();
-  SwsContext* sws = sws_getContext(w, h, AV_PIX_FMT_RGBA, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  SwsContext* sws =
+      sws_getContext(w, h, AV_PIX_FMT_RGBA, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
   auto drain = [&] {
     while (avcodec_receive_packet(c, pkt) == 0) {
       av_packet_rescale_ts(pkt, c->time_base, st->time_base);
@@ -164,20 +165,22 @@ TEST_F(Video, FramesArriveInOrderAtTheVideoRateAndTheEndStopsPlayback) {
   std::vector<int> seen;
   std::vector<double> firstAt;
   double stepped = 0;
-  ASSERT_TRUE(StepUntil([&] {
-    const int f = FrameShown(*vp);
-    if (f >= 0 && (seen.empty() || seen.back() != f)) {
-      seen.push_back(f);
-      firstAt.push_back(stepped);
-    }
-    if (!seen.empty()) stepped += 1.0 / 60;
-    return !vp->isPlaying();
-  }, 1.0f / 60));
+  ASSERT_TRUE(StepUntil(
+      [&] {
+        const int f = FrameShown(*vp);
+        if (f >= 0 && (seen.empty() || seen.back() != f)) {
+          seen.push_back(f);
+          firstAt.push_back(stepped);
+        }
+        if (!seen.empty()) stepped += 1.0 / 60;
+        return !vp->isPlaying();
+      },
+      1.0f / 60));
   EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4, 5}));
   for (size_t i = 1; i < firstAt.size(); ++i) EXPECT_GE(firstAt[i] - firstAt[0], i * kDt - 1e-3) << i;
   EXPECT_GE(stepped, kFrames * kDt - 1e-3);
   EXPECT_EQ(ends, 1);
-  EXPECT_EQ(vp->width(), 0);  // the decoder is released at the end
+  EXPECT_EQ(vp->width(), 0);      // the decoder is released at the end
   EXPECT_EQ(FrameShown(*vp), 5);  // the last frame stays
 
   // The renderer's own copy of its material shows the video; the shared asset does not.
@@ -293,7 +296,8 @@ TEST_F(Video, UnplayableSourcesAreReportedAndStopPlayback) {
     vp->url = url;
     vp->Play();
     EXPECT_FALSE(vp->isPlaying()) << url;
-    EXPECT_TRUE(cap.Has(LogLevel::Error, "VideoPlayer: refused url " + url + ": only files and http(s) addresses play"));
+    EXPECT_TRUE(
+        cap.Has(LogLevel::Error, "VideoPlayer: refused url " + url + ": only files and http(s) addresses play"));
   }
   vp->url = "file://" + file_.string();
   vp->Play();

@@ -22,12 +22,12 @@ nlohmann::json ReadJson(const std::filesystem::path& path);
 struct LoadedBundle {
   std::string error;
   std::shared_ptr<tinygltf::Model> model;
-  nlohmann::json asset;                      // asset.extras
-  std::vector<nlohmann::json> nodeExtras;    // per node, {} when none
+  nlohmann::json asset;                    // asset.extras
+  std::vector<nlohmann::json> nodeExtras;  // per node, {} when none
   std::vector<std::string> nodeNames;
   std::vector<std::vector<int>> children;
   std::vector<int> meshOf;
-  std::vector<int> primitiveCount;           // per mesh
+  std::vector<int> primitiveCount;  // per mesh
   size_t materialCount = 0;
   size_t meshCount = 0;
 

@@ -12,8 +12,8 @@
 
 #include <tiny_gltf.h>
 
-#include "tests/tools/contentgen/ContentReader.h"
 #include "tests/support/DemoContent.h"
+#include "tests/tools/contentgen/ContentReader.h"
 #include "tools/contentgen/Manifests.h"
 #include "tools/contentgen/Rng.h"
 #include "tools/contentgen/Stock.h"
@@ -76,7 +76,8 @@ void ExpectEveryStockColourOnce(const LoadedBundle& b, const json& cfg, const st
     EXPECT_FALSE(m.at("HumanName").get<std::string>().empty()) << name << ": no name";
     EXPECT_EQ(m.at("UIColor").size(), 4u);
   }
-  for (int v = 0; v < contentgen::kColorCount; ++v) EXPECT_EQ(uses[v], 1) << name << ": colour " << contentgen::StockColors()[size_t(v)].code;
+  for (int v = 0; v < contentgen::kColorCount; ++v)
+    EXPECT_EQ(uses[v], 1) << name << ": colour " << contentgen::StockColors()[size_t(v)].code;
   EXPECT_EQ(uses.size(), size_t(contentgen::kColorCount)) << name << ": colour values outside the vocabulary";
   for (const json& r : cfg.at("References").at("Renderers")) {
     const int node = r.at("Renderer").at("node");
@@ -202,13 +203,15 @@ TEST(ContentFolder, TrianglesFaceTheirNormals) {
         const auto* raw = data(p.indices);
         auto index = [&](size_t i) -> size_t {
           return ia.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ? reinterpret_cast<const uint16_t*>(raw)[i]
-                                                                             : reinterpret_cast<const uint32_t*>(raw)[i];
+                                                                            : reinterpret_cast<const uint32_t*>(raw)[i];
         };
         for (size_t t = 0; t + 2 < ia.count; t += 3) {
           const size_t i0 = index(t), i1 = index(t + 1), i2 = index(t + 2);
-          const float* a = pos + i0 * 3, *c1 = pos + i1 * 3, *c2 = pos + i2 * 3;
-          const float e1[3] = {c1[0] - a[0], c1[1] - a[1], c1[2] - a[2]}, e2[3] = {c2[0] - a[0], c2[1] - a[1], c2[2] - a[2]};
-          const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+          const float *a = pos + i0 * 3, *c1 = pos + i1 * 3, *c2 = pos + i2 * 3;
+          const float e1[3] = {c1[0] - a[0], c1[1] - a[1], c1[2] - a[2]},
+                      e2[3] = {c2[0] - a[0], c2[1] - a[1], c2[2] - a[2]};
+          const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                              e1[0] * e2[1] - e1[1] * e2[0]};
           const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
           if (len < 1e-7f) continue;  // degenerate corner of a fan
           const float* sn = nrm + i0 * 3;
@@ -410,11 +413,22 @@ TEST(ContentFolder, StockDocumentIsConsistentWithBinderAndMedia) {
 
   // Every pattern of every equipment feature is exercised by some car.
   const std::vector<std::vector<std::string>> patterns = {
-      {"záruka"}, {"TAŽNÉ ZAŘÍZENÍ"}, {"nezávislétopení"}, {"keyless", "bezklíčovéodemykání"}, {"360"},
-      {"ADAPTIVNÍ TEMPOMAT"}, {"panoramatickástřecha"}, {"ventilovanámas"}, {"pérování vzduch"},
-      {"dinamica", "VYHŘÍVANÝ VOLANT"}, {"SOFT-CLOSE", "el.dovíránídveří"}, {"hlídání mrtvého úhlu"},
-      {"hlídání jízdního pruhu"}, {"odvětrávaná sedadla"},
-      {"EL. OVLÁDANÉ VÍKO KUFRU", "el.víkokufru", "el.víkozavazadlovéhoprostoru"}, {"vyhřívaná sedadla"}};
+      {"záruka"},
+      {"TAŽNÉ ZAŘÍZENÍ"},
+      {"nezávislétopení"},
+      {"keyless", "bezklíčovéodemykání"},
+      {"360"},
+      {"ADAPTIVNÍ TEMPOMAT"},
+      {"panoramatickástřecha"},
+      {"ventilovanámas"},
+      {"pérování vzduch"},
+      {"dinamica", "VYHŘÍVANÝ VOLANT"},
+      {"SOFT-CLOSE", "el.dovíránídveří"},
+      {"hlídání mrtvého úhlu"},
+      {"hlídání jízdního pruhu"},
+      {"odvětrávaná sedadla"},
+      {"EL. OVLÁDANÉ VÍKO KUFRU", "el.víkokufru", "el.víkozavazadlovéhoprostoru"},
+      {"vyhřívaná sedadla"}};
   for (const auto& feature : patterns)
     for (const std::string& pattern : feature) {
       std::string norm = Lower(pattern);

@@ -32,8 +32,10 @@ TEST(Validator, EveryGeneratedBundlePassesTheKhronosValidator) {
   std::string out;
   if (!fs::exists(module)) {
     fs::create_directories(tools);
-    if (Shell("command -v npm && command -v node", out) != 0) GTEST_SKIP() << "npm or node is not installed: the glTF validator was not run";
-    if (Shell("cd " + Quoted(tools) + " && timeout 180 npm install --no-audit --no-fund --silent gltf-validator", out) != 0 ||
+    if (Shell("command -v npm && command -v node", out) != 0)
+      GTEST_SKIP() << "npm or node is not installed: the glTF validator was not run";
+    if (Shell("cd " + Quoted(tools) + " && timeout 180 npm install --no-audit --no-fund --silent gltf-validator",
+              out) != 0 ||
         !fs::exists(module))
       GTEST_SKIP() << "the npm registry could not be reached: the glTF validator was not run\n" << out;
   }

@@ -1,10 +1,10 @@
 // The development backend over real loopback HTTP, against a small content folder written here.
 #include <arpa/inet.h>
 #include <curl/curl.h>
-#include <ifaddrs.h>
-#include <netinet/in.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
 
 #include <nlohmann/json.hpp>
 
@@ -50,8 +50,9 @@ class DevServerTest : public testing::Test {
  protected:
   void SetUp() override {
     root = fs::temp_directory_path() / ("devserver-test-" + std::to_string(std::random_device()()));
-    WriteFile(root / "remote-config.json",
-              R"({"ServerIP": "set-by-server", "ShowroomID": "sr1", "CompanyID": "c1", "AndroidVersion": "3", "IOSVersion": "4"})");
+    WriteFile(
+        root / "remote-config.json",
+        R"({"ServerIP": "set-by-server", "ShowroomID": "sr1", "CompanyID": "c1", "AndroidVersion": "3", "IOSVersion": "4"})");
     WriteFile(root / "media" / "abc", "abc");
     WriteFile(root / "media" / "carData", R"({"Car_Group_Data": []})");
     WriteFile(root / "media" / "my photo+1&2.jpg", "JPEG");
@@ -148,7 +149,9 @@ TEST_F(DevServerTest, RemoteConfigEnvironmentsAreFilesOfTheirOwn) {
   EXPECT_EQ(doc["ServerIP"], server->BaseUrl());
   // Environments without a file of their own get the default values.
   for (const char* other : {"", "staging", "..%2Fremote-config-update"})
-    EXPECT_EQ(nlohmann::json::parse(Client().Get(std::string("/remote-config?environment=") + other)->body)["IOSVersion"], "4")
+    EXPECT_EQ(
+        nlohmann::json::parse(Client().Get(std::string("/remote-config?environment=") + other)->body)["IOSVersion"],
+        "4")
         << other;
 }
 
@@ -288,9 +291,10 @@ MailFile ReadMail(const fs::path& file) {
 
 TEST_F(DevServerTest, EnquiryIsWrittenAsOneMailFile) {
   // Form encoding: "+" is a space, Czech letters arrive as UTF-8, a lone invalid byte is survived.
-  auto res = Post("/api/company/send-mail",
-                  "showroomId=sr1&emailBody=Jan+Nov%C3%A1k%0A%C5%A1koda+%26+co%0AFrom%3A+x&emailCustomer=jan%40example.cz"
-                  "&emailType=finances");
+  auto res =
+      Post("/api/company/send-mail",
+           "showroomId=sr1&emailBody=Jan+Nov%C3%A1k%0A%C5%A1koda+%26+co%0AFrom%3A+x&emailCustomer=jan%40example.cz"
+           "&emailType=finances");
   ASSERT_EQ(res->status, 200);
   EXPECT_EQ(Post("/api/company/send-mail", "emailBody=x&emailType=marketing")->status, 400);
   EXPECT_EQ(Post("/api/company/send-mail", "emailBody=%FF&emailCustomer=&emailType=marketing")->status, 200);
@@ -353,7 +357,8 @@ TEST_F(DevServerTest, NamedFaultsTouchOnlyTheirItem) {
   server->AddFault({.pathPrefix = "/api/assets/fetch", .name = "abc", .status = 404});
   server->AddFault({.pathPrefix = "/api/showrooms/get", .name = "sr2", .status = 503});
   auto bundle = [&](const std::string& name) {
-    return Get("/api/assets/fetch", {{"Asset-name", name}, {"Asset-platform", "Linux"}, {"Asset-checksum", ""}})->status;
+    return Get("/api/assets/fetch", {{"Asset-name", name}, {"Asset-platform", "Linux"}, {"Asset-checksum", ""}})
+        ->status;
   };
   EXPECT_EQ(Media("small")->status, 500);
   EXPECT_EQ(Media("abc")->status, 200);
@@ -377,7 +382,12 @@ TEST_F(DevServerTest, BodyFaultsShapeTheTransfer) {
   const Case cases[] = {
       {"stall until the client gives up", {.stallAfterBytes = 1000}, 0.3, false, 1000, 0.25},
       {"stall for a while", {.stallAfterBytes = 0, .stallSeconds = 0.3}, 5, true, 4000, 0.25},
-      {"stall an answer without body", {.stallAfterBytes = 0}, 0.3, false, 0, 0.25,
+      {"stall an answer without body",
+       {.stallAfterBytes = 0},
+       0.3,
+       false,
+       0,
+       0.25,
        "name=abc&checksum=900150983cd24fb0d6963f7d28e17f72"},
       {"throttle", {.bytesPerSecond = 20000}, 5, true, 4000, 0.15},
       {"cut", {.cutAfterBytes = 1500}, 5, false, 1500, 0},
@@ -390,11 +400,11 @@ TEST_F(DevServerTest, BodyFaultsShapeTheTransfer) {
     server->AddFault(c.rule);
     std::string body;
     auto start = std::chrono::steady_clock::now();
-    auto res = Client(c.clientTimeout)
-                   .Get(std::string("/api/cars/media?") + c.query, Auth(), [&](const char* data, size_t n) {
-                     body.append(data, n);
-                     return true;
-                   });
+    auto res =
+        Client(c.clientTimeout).Get(std::string("/api/cars/media?") + c.query, Auth(), [&](const char* data, size_t n) {
+          body.append(data, n);
+          return true;
+        });
     EXPECT_EQ(static_cast<bool>(res), c.completes) << httplib::to_string(res.error());
     EXPECT_EQ(body.size(), c.bytes);
     EXPECT_EQ(body, ReadText(root / "media" / "small").substr(0, c.bytes));
@@ -403,7 +413,7 @@ TEST_F(DevServerTest, BodyFaultsShapeTheTransfer) {
   auto records = server->Requests();
   ASSERT_EQ(records.size(), 6u);
   EXPECT_EQ(records[2].status, 304);
-  EXPECT_EQ(records[5].status, 0);  // dropped: no answer
+  EXPECT_EQ(records[5].status, 0);                // dropped: no answer
   EXPECT_EQ(Media("small")->body.size(), 4000u);  // every rule was used once
 }
 
@@ -416,10 +426,11 @@ TEST_F(DevServerTest, DropReachesAClientThatReusesConnections) {
   std::string body;
   curl_easy_setopt(curl, CURLOPT_PROXY, "");  // straight to loopback whatever the environment says
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* out) {
-    static_cast<std::string*>(out)->append(data, size * n);
-    return size * n;
-  });
+  curl_easy_setopt(
+      curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* out) {
+        static_cast<std::string*>(out)->append(data, size * n);
+        return size * n;
+      });
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
   const std::string url = server->BaseUrl() + "api/cars/cardata/bind-data";
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -501,8 +512,7 @@ TEST_F(DevServerTest, AdminEndpointRefusesClientsBeyondLoopback) {
   DevServer open({.contentDir = root, .host = "0.0.0.0"});
   ASSERT_TRUE(open.Start());
   httplib::Client remote(outside, open.Port());
-  EXPECT_EQ(remote.Post("/_devserver/faults", R"({"pathPrefix": "/", "drop": true})", "application/json")->status,
-            403);
+  EXPECT_EQ(remote.Post("/_devserver/faults", R"({"pathPrefix": "/", "drop": true})", "application/json")->status, 403);
   EXPECT_TRUE(open.Faults().empty());
   // The configuration names the address the client used.
   EXPECT_EQ(nlohmann::json::parse(remote.Get("/remote-config")->body)["ServerIP"],
@@ -515,7 +525,8 @@ TEST_F(DevServerTest, StartRefusesAMissingFolderOrATakenPort) {
   engine::LogCapture log;
   DevServer missing({.contentDir = root / "no-such-folder"});
   EXPECT_FALSE(missing.Start());
-  EXPECT_TRUE(log.Has(engine::LogLevel::Error, "[DEVSERVER] content folder not found: " + (root / "no-such-folder").string()));
+  EXPECT_TRUE(
+      log.Has(engine::LogLevel::Error, "[DEVSERVER] content folder not found: " + (root / "no-such-folder").string()));
 
   DevServer taken({.contentDir = root, .port = server->Port()});
   EXPECT_FALSE(taken.Start());
@@ -537,8 +548,8 @@ TEST(FaultRules, CommandLineForm) {
     ASSERT_TRUE(parsed) << text;
     EXPECT_EQ(devserver::ToString(*parsed), text);
   }
-  for (const char* bad : {"", "status=500", "/a status=abc", "/a status=1000", "/a colour=red", "/a times=-2",
-                          "/a 500"}) {
+  for (const char* bad :
+       {"", "status=500", "/a status=abc", "/a status=1000", "/a colour=red", "/a times=-2", "/a 500"}) {
     std::string error;
     EXPECT_FALSE(devserver::ParseFaultRule(bad, &error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;

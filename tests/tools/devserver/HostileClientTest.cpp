@@ -32,7 +32,8 @@ class RawClient {
  public:
   RawClient(int port, double receiveTimeout) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    timeval tv{static_cast<time_t>(receiveTimeout), static_cast<suseconds_t>((receiveTimeout - static_cast<int>(receiveTimeout)) * 1e6)};
+    timeval tv{static_cast<time_t>(receiveTimeout),
+               static_cast<suseconds_t>((receiveTimeout - static_cast<int>(receiveTimeout)) * 1e6)};
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -100,11 +101,14 @@ TEST_F(HostileClients, AnOversizedBodyIsRefusedWithoutBeingRead) {
     std::string head;
   };
   const Case cases[] = {
-      {"announced", "POST /api/mail/send HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                    "Content-Length: 1000000000\r\n\r\n"},
-      {"waiting for continue", "POST /api/mail/send HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000000\r\n"
-                               "Expect: 100-continue\r\n\r\n"},
-      {"unreadable length", "POST /api/mail/send HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999999999999999\r\n\r\n"},
+      {"announced",
+       "POST /api/mail/send HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+       "Content-Length: 1000000000\r\n\r\n"},
+      {"waiting for continue",
+       "POST /api/mail/send HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000000\r\n"
+       "Expect: 100-continue\r\n\r\n"},
+      {"unreadable length",
+       "POST /api/mail/send HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999999999999999\r\n\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,7 +135,8 @@ TEST_F(HostileClients, AnOversizedBodyIsRefusedWithoutBeingRead) {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t n, void*) { return size * n; });
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t n, void*) { return size * n; });
     long status = 0;
     if (curl_easy_perform(curl) == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);

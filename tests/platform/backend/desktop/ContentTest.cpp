@@ -6,8 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/DemoContent.h"
-#include "tests/platform/backend/desktop/RenderFixture.h"
 #include "platform/backend/desktop/Preview.h"
 #include "platform/backend/desktop/Primitives.h"
 #include "platform/backend/desktop/SceneRenderer.h"
@@ -20,6 +18,8 @@
 #include "platform/render/Material.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Renderer.h"
+#include "tests/platform/backend/desktop/RenderFixture.h"
+#include "tests/support/DemoContent.h"
 
 namespace engine::desktop {
 namespace {
@@ -36,7 +36,6 @@ class ContentTest : public OffscreenTest {
     AssetBundle::UnloadAllAssetBundles(true);
     Player::Reset();
   }
-
 
   // Share of the pixels in a centred square of the given half size whose hue is near `hue`.
   static float HueShare(const Image& img, int half, float hue) {
@@ -68,7 +67,6 @@ class ContentTest : public OffscreenTest {
     const int striped = StripedWindows(img, kW / 8, kH / 8, kW * 7 / 8, kH * 7 / 8, &windows);
     EXPECT_LT(striped, windows / 500 + 1) << what << ": " << striped << " striped windows of " << windows;
   }
-
 };
 
 MeshRenderer* FindRenderer(GameObject* root, const std::string& name) {
@@ -130,7 +128,8 @@ TEST_F(ContentTest, GeneratedCarsShowTheirPaintOverTheEnvironmentAndTakeARepaint
     EXPECT_LT(HueShare(repainted, 12, HueOf(paint)), 0.1f);
 
     // The preview's view from above, into the cabin through the glass.
-    for (GameObject* go : {stage.camera->gameObject(), stage.sun->gameObject(), stage.floor}) Object::DestroyImmediate(go);
+    for (GameObject* go : {stage.camera->gameObject(), stage.sun->gameObject(), stage.floor})
+      Object::DestroyImmediate(go);
     StagePreview(true).camera->clearFlags = CameraClearFlags::Skybox;
     Image above = Frame();
     Dump(above, std::string("car_above_") + file);

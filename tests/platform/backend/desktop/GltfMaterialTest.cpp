@@ -15,8 +15,8 @@
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
-#include "tests/platform/bundle/GlbBuilder.h"
 #include "tests/platform/backend/desktop/RenderFixture.h"
+#include "tests/platform/bundle/GlbBuilder.h"
 
 namespace engine::desktop {
 namespace {
@@ -52,7 +52,8 @@ json Quad(Glb& g, float uvSpan = 1, json extraAttributes = json::object()) {
   const std::vector<float> pos{-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
   const std::vector<float> nrm{0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
   const std::vector<float> uv{0, uvSpan, uvSpan, uvSpan, uvSpan, 0, 0, 0};
-  json attributes = {{"POSITION", g.Vec3(pos)}, {"NORMAL", g.Data(nrm, glbtest::kFloat, "VEC3", 3)}, {"TEXCOORD_0", g.Vec2(uv)}};
+  json attributes = {
+      {"POSITION", g.Vec3(pos)}, {"NORMAL", g.Data(nrm, glbtest::kFloat, "VEC3", 3)}, {"TEXCOORD_0", g.Vec2(uv)}};
   attributes.update(extraAttributes);
   return {{"attributes", attributes}, {"indices", g.Indices({0, 1, 2, 0, 2, 3})}};
 }
@@ -140,9 +141,10 @@ TEST_F(GltfMaterialTest, MaskedMaterialHasHolesBelowItsCutoffAndOpaqueOneNone) {
     Glb g;
     // Left texel transparent, right texel opaque: a leaf with a hole.
     const int tex = g.Texture(g.Image(Png(2, 1, {kHole, kRed})), g.Sampler(Nearest()));
-    const int mat = g.Material({{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", tex}}}, {"metallicFactor", 0}}},
-                                {"alphaMode", mode},
-                                {"alphaCutoff", 0.5}});
+    const int mat =
+        g.Material({{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", tex}}}, {"metallicFactor", 0}}},
+                    {"alphaMode", mode},
+                    {"alphaCutoff", 0.5}});
     Image img = Show(g, mat, Quad(g), true);
     const Rgb hole = AtUv(img, 0.25f, 0.5f), leaf = AtUv(img, 0.75f, 0.5f);
     EXPECT_EQ(Dominant(leaf), 0) << mode;
@@ -171,7 +173,8 @@ TEST_F(GltfMaterialTest, EachSamplerWrapsBothDirectionsAsItSays) {
     Image img = Show(g, g.Material(Glowing(tex)), Quad(g, 2));
     for (auto [u, v] : {std::pair{1.25f, 0.25f}, {1.75f, 0.25f}, {0.25f, 1.25f}, {0.25f, 1.75f}}) {
       const int col = wrap(c[0], u) < 0.5f ? 0 : 1, row = wrap(c[1], v) < 0.5f ? 0 : 1;
-      EXPECT_EQ(Dominant(AtUv(img, u, v, 2)), col == row ? 0 : 1) << "wrap " << c[0] << "/" << c[1] << " at " << u << "," << v;
+      EXPECT_EQ(Dominant(AtUv(img, u, v, 2)), col == row ? 0 : 1)
+          << "wrap " << c[0] << "/" << c[1] << " at " << u << "," << v;
     }
   }
 }
@@ -203,9 +206,9 @@ TEST_F(GltfMaterialTest, VertexColoursTintTheSurface) {
 TEST_F(GltfMaterialTest, TextureTransformAndSecondCoordinatesMoveTheImage) {
   struct Case {
     const char* what;
-    json info;      // texture info beyond the index
-    bool lit;       // on the base colour (lit) rather than the emissive map
-    bool swapped;   // red|green shows as green|red
+    json info;     // texture info beyond the index
+    bool lit;      // on the base colour (lit) rather than the emissive map
+    bool swapped;  // red|green shows as green|red
   };
   const json shift = {{"KHR_texture_transform", {{"offset", {0.5, 0}}}}};
   const json turn = {{"KHR_texture_transform", {{"rotation", 3.14159265}, {"offset", {1, 1}}}}};

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "tests/platform/backend/desktop/RenderFixture.h"
 #include "platform/backend/desktop/Backend.h"
 #include "platform/backend/desktop/SceneRenderer.h"
 #include "platform/core/GameObject.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/Pack.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "tests/platform/backend/desktop/RenderFixture.h"
 
 namespace engine::desktop {
 namespace {

@@ -14,16 +14,16 @@
 #include "platform/backend/desktop/Primitives.h"
 #include "platform/backend/desktop/SceneRenderer.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Player.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "platform/core/Player.h"
-#include "platform/render/QualitySettings.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST(FramePacing, PeriodFollowsTargetThenVerticalSyncThenRefreshRate) {
   const Case cases[] = {
       {60, 0, 144, 1.0 / 60},  {30, 1, 60, 1.0 / 30},  // a target wins over vertical sync
       {-1, 1, 144, 1.0 / 144}, {-1, 2, 60, 2.0 / 60},  // every n-th refresh
-      {-1, 0, 75, 1.0 / 75},                            // neither: the display's rate
+      {-1, 0, 75, 1.0 / 75},                           // neither: the display's rate
       {0, 0, 0, 1.0 / 60},     {-1, 1, -5, 1.0 / 60},  // unknown refresh rate: 60 Hz
   };
   for (const auto& c : cases) {
@@ -149,7 +149,10 @@ TEST(WindowFrames, AStillPictureIsDrawnAgainOnlyWhenWhatItShowsChanges) {
   };
   const Case changes[] = {
       {"the window's content was lost", [&] { backend->scene().RedrawNextFrame(); }},
-      {"the box moves", [&] { box->transform()->SetPosition({0.5f, 0, 5}); }},
+      {"the box moves",
+       [&] {
+         box->transform()->SetPosition({0.5f, 0, 5});
+       }},
       {"its colour changes", [&] { material->SetColor(Color(0, 1, 0)); }},
       {"the camera zooms", [&] { cam->fieldOfView = 40; }},
       {"the background changes", [&] { cam->backgroundColor = Color(0, 0, 0.5f); }},

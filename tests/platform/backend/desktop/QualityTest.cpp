@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "tests/platform/backend/desktop/RenderFixture.h"
 #include "platform/backend/desktop/Display.h"
 #include "platform/backend/desktop/Primitives.h"
 #include "platform/backend/desktop/SceneRenderer.h"
@@ -23,6 +22,7 @@
 #include "platform/render/Texture.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "tests/platform/backend/desktop/RenderFixture.h"
 
 namespace engine::desktop {
 namespace {
@@ -56,7 +56,6 @@ class QualityTest : public OffscreenTest {
     m->SetColor(c);
     return m;
   }
-
 
   // Filament scales the resolution once it has timed a few frames: the first frames after start
   // draw at full size.
@@ -202,7 +201,8 @@ TEST_F(QualityTest, TextureLimitDropsTheLargestMipLevels) {
   // A one-texel checker: at full size it shows black and white, one level down it averages to grey.
   auto checker = std::make_shared<Texture2D>(16, 16, true);
   for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) checker->SetPixel32(x, y, (x + y) % 2 ? Color32{255, 255, 255, 255} : Color32{0, 0, 0, 255});
+    for (int x = 0; x < 16; ++x)
+      checker->SetPixel32(x, y, (x + y) % 2 ? Color32{255, 255, 255, 255} : Color32{0, 0, 0, 255});
   checker->filterMode = FilterMode::Point;
   checker->Apply();
   auto m = Unlit(Color::white());

@@ -92,8 +92,8 @@ inline void Dump(const Image& img, const std::string& name) {
   if (std::getenv("DUMP")) WritePng("/tmp/vellmora_" + name + ".png", img);
 }
 
-#define VELLMORA_REQUIRE_BACKEND(b)                                                              \
-  do {                                                                                           \
+#define VELLMORA_REQUIRE_BACKEND(b)                                                                \
+  do {                                                                                             \
     if (!(b)) GTEST_SKIP() << "no X display or GLX context could be made for offscreen rendering"; \
   } while (0)
 

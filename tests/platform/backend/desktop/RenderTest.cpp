@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "tests/platform/backend/desktop/RenderFixture.h"
 #include "platform/backend/desktop/Backend.h"
 #include "platform/backend/desktop/Gpu.h"
 #include "platform/backend/desktop/Overlay.h"
@@ -26,6 +25,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
 #include "platform/render/Texture.h"
+#include "tests/platform/backend/desktop/RenderFixture.h"
 
 namespace engine::desktop {
 namespace {
@@ -65,7 +65,6 @@ class RenderTest : public OffscreenTest {
     return m;
   }
 
-
   // Mean x and y (image rows, top-down) of the pixels of a dominant channel.
   static bool Centroid(const Image& img, int channel, float& cx, float& cy) {
     double sx = 0, sy = 0;
@@ -82,7 +81,6 @@ class RenderTest : public OffscreenTest {
     cy = static_cast<float>(sy / n);
     return true;
   }
-
 };
 
 TEST_F(RenderTest, ObjectShowsItsColourWhereItStandsAndTheBackgroundElsewhere) {
@@ -280,9 +278,7 @@ TEST_F(RenderTest, PostRenderHookReadsTheFrameBack) {
   MakeBox({0, 0, 5}, Flat(Color(1, 0, 0)));
   auto shot = std::make_shared<Texture2D>(kW, kH, false);
   bool ran = false;
-  cam->postRender.Add([&](Camera*) {
-    ran = shot->ReadPixels(Rect(0, 0, kW, kH), 0, 0);
-  });
+  cam->postRender.Add([&](Camera*) { ran = shot->ReadPixels(Rect(0, 0, kW, kH), 0, 0); });
   Player::Step();
   ASSERT_TRUE(ran);
   EXPECT_EQ(Dominant(Rgb{shot->GetPixel32(kW / 2, kH / 2).r, shot->GetPixel32(kW / 2, kH / 2).g,
