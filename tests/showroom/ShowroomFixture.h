@@ -23,6 +23,7 @@
 #include "startup/Deployment.h"
 #include "startup/PlatformManager.h"
 #include "tests/net/NetFixture.h"
+#include "tests/support/AppReset.h"
 #include "tests/support/DemoContent.h"
 
 namespace showroomtest {
@@ -69,21 +70,8 @@ class ShowroomFixture : public testsupport::DevServerSuite {
         10));
     server->ClearRequests();
   }
-  void TearDown() override {
-    Forget();
-    Client::Deployment::QueueSolveSpeed = Client::Deployment::kDefaultQueueSolveSpeed;
-    engine::Storage::SetRoot("");
-    engine::Storage::SetDataRoot("");
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-  }
-  static void Forget() {
-    engine::Player::Reset();
-    Base::InstanceManifest::Clear();
-    Stages::Reset();
-    Platform::PlatformManager::ResetState();
-    Client::ConfigManager::Reset();
-  }
+  void TearDown() override { testsupport::EndAppTest(folder); }
+  static void Forget() { testsupport::ForgetAppState(); }
 
   // A showroom manifest of the test's own.
   static void WriteShowroom(const std::string& id, const std::string& json) {

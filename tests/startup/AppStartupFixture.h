@@ -16,6 +16,7 @@
 #include "startup/Deployment.h"
 #include "startup/PlatformManager.h"
 #include "tests/net/NetFixture.h"
+#include "tests/support/AppReset.h"
 #include "ui/LocalizationManager.h"
 #include "ui/UIManager.h"
 
@@ -48,22 +49,11 @@ class AppStartup : public testing::Test {
     app::RegisterScenes();
   }
   void TearDown() override {
-    Forget();
+    testsupport::EndAppTest(folder);
     server.reset();
-    Client::Deployment::QueueSolveSpeed = Client::Deployment::kDefaultQueueSolveSpeed;
-    engine::Storage::SetRoot("");
-    engine::Storage::SetDataRoot("");
-    std::error_code ec;
-    fs::remove_all(folder, ec);
   }
   // Everything a process keeps between runs of the start-up.
-  static void Forget() {
-    engine::Player::Reset();
-    Base::InstanceManifest::Clear();
-    Stages::Reset();
-    Platform::PlatformManager::ResetState();
-    Client::ConfigManager::Reset();
-  }
+  static void Forget() { testsupport::ForgetAppState(); }
   void Media(const std::string& name, const std::string& bytes) { WriteFile(content / "media" / name, bytes); }
 
   static void Start() { ASSERT_TRUE(engine::SceneManager::LoadSceneNow(app::kMainSceneName)); }

@@ -12,6 +12,7 @@
 #include "startup/Deployment.h"
 #include "startup/PlatformManager.h"
 #include "tests/net/NetFixture.h"
+#include "tests/support/AppReset.h"
 
 using namespace nettest;
 using Base::Cache::CacheManager;
@@ -42,22 +43,9 @@ class NetworkStartup : public testsupport::DevServerSuite {
     Client::Deployment::QueueSolveSpeed = 0.02f;
     app::RegisterScenes();
   }
-  void TearDown() override {
-    Forget();
-    Client::Deployment::QueueSolveSpeed = Client::Deployment::kDefaultQueueSolveSpeed;
-    engine::Storage::SetRoot("");
-    engine::Storage::SetDataRoot("");
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-  }
+  void TearDown() override { testsupport::EndAppTest(folder); }
   // Everything a process keeps between runs of the start-up, except the stored token.
-  static void Forget() {
-    engine::Player::Reset();
-    Base::InstanceManifest::Clear();
-    Stages::Reset();
-    Platform::PlatformManager::ResetState();
-    ConfigManager::Reset();
-  }
+  static void Forget() { testsupport::ForgetAppState(); }
   // Loads the main scene and steps until the session is granted or refused.
   static bool RunStartup(engine::LogCapture& cap) {
     EXPECT_TRUE(engine::SceneManager::LoadSceneNow(app::kMainSceneName));
