@@ -265,8 +265,8 @@ InterestedTab* BuildInterested(GameObject* bar) {
 CarPanel BuildCarPanel(GameObject* parent) {
   CarPanel panel;
   RectTransform* barRt = Node("Navbar", parent);
-  // Anchored at the left edge; its own width is the screen's.
-  barRt->Set({0, 0}, {0, 1}, {0, 0}, {0, 0}, {0, 0.5f});
+  // As wide and high as the screen, pivot at the left edge; it slides sideways by its own width.
+  barRt->Set({0, 0}, {1, 1}, {0, 0}, {0, 0}, {0, 0.5f});
   barRt->gameObject()->AddComponent<CanvasGroup>();
   auto* bar = barRt->gameObject()->AddComponent<Kit::UI::Navbar>();
   bar->referenceTransform.Reset(barRt);

@@ -89,15 +89,16 @@ bool Load(const fs::path& path, Picture& pic) {
   return true;
 }
 
-// The room: its floor fills the bottom rows in plain greys, and the cyan light strips of the hall
-// glow somewhere in the picture.
+// The room: its floor fills the bottom rows in plain greys (right of where the navigation bar's tab
+// strip peeks in while a car is selected), and the cyan light strips of the hall glow somewhere in the
+// picture.
 void ExpectHall(const Picture& pic) {
   int floorGrey = 0, floorTotal = 0, strips = 0;
   for (int y = 0; y < pic.h; ++y)
     for (int x = 0; x < pic.w; ++x) {
       float hue, sat, luma;
       HueSat(pic.At(x, y), hue, sat, luma);
-      if (y < 20) {
+      if (y < 20 && x >= pic.w / 2) {
         ++floorTotal;
         floorGrey += sat < 0.2f && luma > 0.25f && luma < 0.95f;
       }
