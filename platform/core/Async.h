@@ -56,8 +56,13 @@ class Async {
     if (state_->done) {
       fn(*this);
     } else {
-      Async self = *this;
-      state_->observers.push_back([self, fn = std::move(fn)] { fn(self); });
+      // The observer holds the result weakly: a result nobody can complete any more (its completer
+      // gone with a stopped routine or a discarded main-thread queue) is freed with its observers.
+      // Whoever completes it holds it while the observers run.
+      std::weak_ptr<detail::AsyncState<T>> weak = state_;
+      state_->observers.push_back([weak, fn = std::move(fn)] {
+        if (auto state = weak.lock()) fn(Async(std::move(state)));
+      });
     }
     return *this;
   }
@@ -86,6 +91,7 @@ class Async {
     state_->observers.clear();
     for (auto& o : observers) o();
   }
+  explicit Async(std::shared_ptr<detail::AsyncState<T>> state) : state_(std::move(state)) {}
   std::shared_ptr<detail::AsyncState<T>> state_;
 };
 
