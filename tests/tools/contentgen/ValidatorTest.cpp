@@ -27,6 +27,8 @@ int Shell(const std::string& command, std::string& output) {
 std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
 TEST(Validator, EveryGeneratedBundlePassesTheKhronosValidator) {
+  // npm and node are not ours: the sanitizer run's preloaded runtime would report their memory.
+  unsetenv("LD_PRELOAD");
   const fs::path tools = fs::path(VELLMORA_BINARY_DIR) / "test-data" / "gltf-validator";
   const fs::path module = tools / "node_modules" / "gltf-validator";
   std::string out;
