@@ -33,6 +33,7 @@
 #include "showroom/ImpostorManager.h"
 #include "showroom/ShowroomManager.h"
 #include "startup/Deployment.h"
+#include "bench/BenchMemory.h"
 #include "tests/support/DemoContent.h"
 #include "tools/devserver/DevServer.h"
 
@@ -41,12 +42,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-double ResidentMB() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1e6;
-}
+using benchmem::ResidentMB;
 
 // Steps frames as fast as they come until done() or the deadline.
 bool RunUntil(const std::function<bool()>& done, double seconds) {
