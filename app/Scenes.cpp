@@ -7,6 +7,7 @@
 #include "interaction/InteractionComponents.h"
 #include "interaction/InteractionScene.h"
 #include "net/NetScene.h"
+#include "perf/PerfScene.h"
 #include "platform/bundle/ComponentRegistry.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Registry.h"
@@ -27,6 +28,7 @@ void BuildMainScene(engine::Scene&) {
   Base::Networking::BuildNetScene(Client::Deployment::QueueSolveSpeed, Client::Deployment::MaxConcurrentEvents);
   Client::BuildCatalogueScene();
   Kit::Interactions::BuildInteractionScene();
+  Platform::BuildPerfScene();
   BuildConfiguratorScene();
   BuildShowroomScene();
   UIManager::ProductWebsite = Client::Deployment::ProductWebsite;

@@ -27,6 +27,7 @@ class ReferenceManager;
 }  // namespace Client
 namespace Platform {
 class PlatformManager;
+class PerformanceManager;
 }
 namespace Kit::UI {
 class LocalizationManager;
@@ -229,6 +230,10 @@ class P : public Client::C {
   static T* PanoramaManager() {
     return Handle<T>(panoPromise<T>.Get());
   }
+  template <typename T = ::Platform::PerformanceManager>
+  static T* PerformanceManager() {
+    return Handle<T>(perfPromise<T>.Get());
+  }
 
  private:
   template <typename T>
@@ -267,5 +272,7 @@ class P : public Client::C {
   static inline Base::InstancePromise<T> cfgPromise;
   template <typename T>
   static inline Base::InstancePromise<T> panoPromise;
+  template <typename T>
+  static inline Base::InstancePromise<T> perfPromise;
 };
 }  // namespace Platform

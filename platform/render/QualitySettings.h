@@ -17,8 +17,20 @@ struct QualitySettings {
   static inline int vSyncCount = 1;
   // Frames per second the application wants; -1 is the platform's default.
   static inline int targetFrameRate = -1;
-  // Scales the resolution the 3D view renders at (1 = native).
+  // Scales the resolution the 3D view renders at (1 = native); the interface stays native.
   static inline float resolutionScale = 1.0f;
+
+  // Post-processing effects the application asks for; a renderer without one ignores it.
+  static inline bool fxaa = true;
+  static inline bool bloom = true;
+  // Off: the same tone mapping without the grade, so brightness does not jump.
+  static inline bool colorGrading = true;
+  static inline bool motionBlur = false;
+  // The blurred copy of the 3D view behind the interface's translucent panels.
+  static inline bool translucentSource = true;
+  // The main light's shadows and the texels per side of its map (0: the renderer's own size).
+  static inline bool shadows = true;
+  static inline int shadowMapSize = 0;
 
   static void ResetToDefaults() {
     antiAliasing = 0;
@@ -27,6 +39,9 @@ struct QualitySettings {
     vSyncCount = 1;
     targetFrameRate = -1;
     resolutionScale = 1.0f;
+    fxaa = bloom = colorGrading = translucentSource = shadows = true;
+    motionBlur = false;
+    shadowMapSize = 0;
   }
 };
 

@@ -479,7 +479,7 @@ void SceneRenderer::DropUnused() {
   pendingTextures_.clear();
   for (auto* g : pendingGradings_) {
     for (auto& v : views_) {
-      if (v->view->getColorGrading() == g) v->view->setColorGrading(colorGrading_);
+      if (v->view->getColorGrading() == g) v->view->setColorGrading(ColorGradingFor(QualitySettings::colorGrading));
     }
     e->destroy(g);
   }

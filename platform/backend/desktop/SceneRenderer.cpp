@@ -79,7 +79,10 @@ SceneRenderer::~SceneRenderer() {
     }
   }
   for (auto* t : pendingTextures_) e->destroy(t);
-  if (colorGrading_) e->destroy(colorGrading_);
+  for (auto& slot : colorGradings_) {
+    if (slot.grading) e->destroy(slot.grading);
+  }
+  for (auto* g : pendingGradings_) e->destroy(g);
 }
 
 // ---- frame --------------------------------------------------------------------------------------
@@ -148,6 +151,12 @@ bool SceneRenderer::RenderFrame(Image* capture) {
   return ok;
 }
 
+std::vector<fl::View*> SceneRenderer::drawnViews() const {
+  std::vector<fl::View*> views;
+  for (const CameraView* cv : drawn_) views.push_back(cv->view);
+  return views;
+}
+
 uint64_t SceneRenderer::StillSignature(const Color& clear, bool skybox) const {
   FrameSignature sig;
   // Renderables, their meshes, materials and textures, transforms and activation all move the
@@ -156,7 +165,8 @@ uint64_t SceneRenderer::StillSignature(const Color& clear, bool skybox) const {
   sig << clear.r << clear.g << clear.b << skybox << interfaceSignature_;
   sig << RenderSettings::exposure << RenderSettings::ambientIntensity;
   sig << QualitySettings::antiAliasing << QualitySettings::masterTextureLimit << QualitySettings::anisotropicFiltering
-      << QualitySettings::resolutionScale;
+      << QualitySettings::resolutionScale << QualitySettings::fxaa << QualitySettings::bloom
+      << QualitySettings::colorGrading << QualitySettings::shadows << QualitySettings::shadowMapSize;
   sig << options_.postProcessing << options_.fxaa << options_.bloom << options_.toneMapping << options_.shadows
       << options_.shadowMapSize << options_.shadowCascades << options_.skybox;
   for (const CameraView* cv : drawn_) {

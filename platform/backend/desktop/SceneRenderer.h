@@ -82,6 +82,10 @@ class SceneRenderer {
     return TextureFor(texture, srgb);
   }
 
+  // The Filament views of the cameras drawn by the last frame, in drawing order (benchmarks that
+  // render the same Filament scene without the engine).
+  std::vector<filament::View*> drawnViews() const;
+
   // Number of renderables in the Filament scene (tests, diagnostics).
   size_t renderableCount() const { return renderables_.size(); }
   // Counts of uploads since start (tests check that unchanged frames upload nothing).
@@ -115,6 +119,10 @@ class SceneRenderer {
   void SyncViews();
   void UpdateShadows();
   void ApplyViewOptions(filament::View* view, bool renderTarget);
+  // Whether the main light casts shadows (the backend allows them and the quality asks for them).
+  bool ShadowsOn() const;
+  // The graded or the neutral colour grading for the current tone mapping (made once each).
+  filament::ColorGrading* ColorGradingFor(bool graded);
   void DropUnused();
   bool ReadBack(int x, int y, int w, int h, std::vector<uint8_t>& rgba);
   // The digest of this frame's picture after Sync (clear colour and skybox as chosen).
@@ -133,8 +141,12 @@ class SceneRenderer {
   std::vector<std::unique_ptr<CameraView>> views_;
   std::vector<CameraView*> drawn_;  // views drawn this frame, in order
   std::vector<std::pair<GpuMaterial*, uint64_t>> scratchBound_;
-  filament::ColorGrading* colorGrading_ = nullptr;
-  RenderOptions::ToneMapping gradingFor_ = RenderOptions::ToneMapping::Linear;
+  struct ColorGradingSlot {
+    filament::ColorGrading* grading = nullptr;
+    RenderOptions::ToneMapping toneMapping = RenderOptions::ToneMapping::Linear;
+  };
+  ColorGradingSlot colorGradings_[2];  // neutral, graded
+  bool motionBlurNoted_ = false;
   Bounds sceneBounds_{};  // engine space, of every drawn renderer
   bool haveBounds_ = false;
   bool boundsDirty_ = true;

@@ -145,7 +145,7 @@ void SceneRenderer::SyncLights() {
   for (Light* l : Light::All()) {
     if (!l || !l->isActiveAndEnabled()) continue;
     auto& slot = lights_[l->GetInstanceID()];
-    const bool shadows = options_.shadows && l == main;
+    const bool shadows = ShadowsOn() && l == main;
     if (slot && slot->type != l->type) {
       gpu_.scene()->remove(slot->entity);
       e->destroy(slot->entity);

@@ -12,6 +12,7 @@
 #include <utils/EntityManager.h>
 
 #include "platform/backend/desktop/Handedness.h"
+#include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/render/QualitySettings.h"
@@ -29,31 +30,48 @@ namespace fm = filament::math;
 // ---- views --------------------------------------------------------------------------------------
 
 void SceneRenderer::ApplyViewOptions(fl::View* view, bool renderTarget) {
-  fl::Engine* e = gpu_.engine();
   int samples = QualitySettings::antiAliasing;
   samples = samples >= 8 ? 8 : samples >= 4 ? 4 : samples >= 2 ? 2 : 1;
   view->setSampleCount(static_cast<uint8_t>(samples));
   view->setPostProcessingEnabled(options_.postProcessing);
-  view->setAntiAliasing(options_.fxaa ? fl::View::AntiAliasing::FXAA : fl::View::AntiAliasing::NONE);
+  // The backend's options say what this renderer may draw, the quality settings what the
+  // application's tier asks for.
+  const bool fxaa = options_.fxaa && QualitySettings::fxaa;
+  view->setAntiAliasing(fxaa ? fl::View::AntiAliasing::FXAA : fl::View::AntiAliasing::NONE);
   fl::View::BloomOptions bloom;
-  bloom.enabled = options_.bloom;
+  bloom.enabled = options_.bloom && QualitySettings::bloom;
   view->setBloomOptions(bloom);
-  view->setShadowingEnabled(options_.shadows);
+  view->setShadowingEnabled(ShadowsOn());
   fl::View::DynamicResolutionOptions dr;
   float scale = std::clamp(QualitySettings::resolutionScale * screenScale_, 0.25f, 1.0f);
   dr.enabled = !renderTarget && scale < 0.999f;
   dr.minScale = dr.maxScale = fm::float2{scale, scale};
   dr.homogeneousScaling = true;
   view->setDynamicResolutionOptions(dr);
-  if (!colorGrading_ || gradingFor_ != options_.toneMapping) {
-    if (colorGrading_) pendingGradings_.push_back(colorGrading_);
-    auto tm = options_.toneMapping == RenderOptions::ToneMapping::Linear ? fl::ColorGrading::ToneMapping::LINEAR
-              : options_.toneMapping == RenderOptions::ToneMapping::Aces ? fl::ColorGrading::ToneMapping::ACES
-                                                                         : fl::ColorGrading::ToneMapping::FILMIC;
-    colorGrading_ = fl::ColorGrading::Builder().toneMapping(tm).build(*e);
-    gradingFor_ = options_.toneMapping;
+  view->setColorGrading(ColorGradingFor(QualitySettings::colorGrading));
+  if (QualitySettings::motionBlur && !motionBlurNoted_) {
+    Log::Info("[RENDER] motion blur is not available in this renderer; the setting is ignored");
+    motionBlurNoted_ = true;
   }
-  view->setColorGrading(colorGrading_);
+}
+
+bool SceneRenderer::ShadowsOn() const { return options_.shadows && QualitySettings::shadows; }
+
+fl::ColorGrading* SceneRenderer::ColorGradingFor(bool graded) {
+  ColorGradingSlot& slot = colorGradings_[graded ? 1 : 0];
+  if (slot.grading && slot.toneMapping == options_.toneMapping) return slot.grading;
+  if (slot.grading) pendingGradings_.push_back(slot.grading);
+  auto tm = options_.toneMapping == RenderOptions::ToneMapping::Linear ? fl::ColorGrading::ToneMapping::LINEAR
+            : options_.toneMapping == RenderOptions::ToneMapping::Aces ? fl::ColorGrading::ToneMapping::ACES
+                                                                       : fl::ColorGrading::ToneMapping::FILMIC;
+  fl::ColorGrading::Builder builder;
+  builder.toneMapping(tm);
+  // The showroom grade: a touch more contrast and colour, a slightly warm white. The neutral
+  // grading keeps the tone mapping, so switching between them keeps the brightness.
+  if (graded) builder.contrast(1.08f).vibrance(1.15f).saturation(1.05f).whiteBalance(0.04f, 0.0f);
+  slot.grading = builder.build(*gpu_.engine());
+  slot.toneMapping = options_.toneMapping;
+  return slot.grading;
 }
 
 void SceneRenderer::SyncViews() {
@@ -153,7 +171,8 @@ void SceneRenderer::UpdateShadows() {
     }
     reach = std::clamp(farthest * 1.05f, nearPlane * 2.0f, farPlane);
   }
-  const int mapSize = std::clamp(options_.shadowMapSize, 256, 4096);
+  const int mapSize =
+      std::clamp(QualitySettings::shadowMapSize > 0 ? QualitySettings::shadowMapSize : options_.shadowMapSize, 256, 4096);
   const int cascades = std::clamp(options_.shadowCascades, 1, 4);
   ShadowState& st = shadowState_;
   // Orbiting cameras move the reach a little every frame; a new layout only past 10 %.

@@ -1,0 +1,65 @@
+#include "perf/PerfScene.h"
+
+#include "perf/PerformanceManager.h"
+#include "platform/core/GameObject.h"
+
+namespace Platform {
+
+using engine::AnisotropicFiltering;
+
+std::vector<PerformanceTier> ShippedTiers() {
+  // Half the pixels' height, no multisampling, no post-processing, no shadows, half textures.
+  PerformanceTier low;
+  low.Name = "Low";
+  low.localizationKey = "settings_quality_low";
+  low.TargetFPS = 30;
+  low.Resolution = 0.0f;
+  low.MSAA = 0;
+  low.VSync = 1;
+  low.TextureQuality = TextureQualityLevel::Half;
+  low.Anisotropic = AnisotropicFiltering::Disable;
+  low.Shadows = false;
+
+  PerformanceTier medium;
+  medium.Name = "Medium";
+  medium.localizationKey = "settings_quality_medium";
+  medium.TargetFPS = 45;
+  medium.Resolution = 0.5f;
+  medium.FXAA = true;
+  medium.ColorGrading = true;
+  medium.VSync = 1;
+  medium.TextureQuality = TextureQualityLevel::Full;
+  medium.Anisotropic = AnisotropicFiltering::Enable;
+  medium.Shadows = true;
+  medium.ShadowMapSize = 1024;
+
+  PerformanceTier high;
+  high.Name = "High";
+  high.localizationKey = "settings_quality_high";
+  high.TargetFPS = 60;
+  high.Resolution = 1.0f;
+  high.MSAA = 4;
+  high.FXAA = true;
+  high.ColorGrading = true;
+  high.Bloom = true;
+  high.TranslucentSource = true;
+  high.VSync = 1;
+  high.TextureQuality = TextureQualityLevel::Full;
+  high.Anisotropic = AnisotropicFiltering::ForceEnable;
+  high.Shadows = true;
+  high.ShadowMapSize = 2048;
+  return {low, medium, high};
+}
+
+void BuildPerfScene() {
+  // The manager's creation step sees its tiers, also when built outside a scene load.
+  engine::AwakeBatch batch;
+  engine::GameObject* go = engine::GameObject::Create("Performance");
+  auto* manager = go->AddComponent<PerformanceManager>();
+  manager->tiers = ShippedTiers();
+  manager->defaultTierIndex = 1;
+  // The lowest tier renders at half of a 720-line window's height.
+  manager->MinScreenHeight = 360;
+}
+
+}  // namespace Platform
