@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Log.h"
 
 #if defined(__linux__) && !defined(__ANDROID__)
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #define VELLMORA_XDG_OPEN 1
@@ -37,14 +39,21 @@ bool OnPath(const char* program) {
   return false;
 }
 
-// Starts the opener in a grandchild, so that it is reparented at once and leaves no zombie behind.
-bool Spawn(const std::string& url) {
+// Starts a program in a grandchild, so that it is reparented at once and leaves no zombie behind.
+// With `input`, the program reads that file as its standard input.
+bool Spawn(const std::vector<std::string>& args, const std::string& input = {}) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   pid_t child = fork();
   if (child < 0) return false;
   if (child == 0) {
     if (fork() == 0) {
-      char* const argv[] = {const_cast<char*>(kOpener), const_cast<char*>(url.c_str()), nullptr};
-      execvp(kOpener, argv);
+      if (!input.empty()) {
+        int fd = open(input.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) _exit(127);
+      }
+      execvp(argv[0], argv.data());
       _exit(127);
     }
     _exit(0);
@@ -55,9 +64,19 @@ bool Spawn(const std::string& url) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool StartOpener(const std::string& url) { return OnPath(kOpener) && Spawn(url); }
+bool StartOpener(const std::string& target) { return OnPath(kOpener) && Spawn({kOpener, target}); }
+
+bool StartClipboard(const std::string& pngPath) {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland && *wayland && OnPath("wl-copy")) return Spawn({"wl-copy", "--type", "image/png"}, pngPath);
+  const char* display = std::getenv("DISPLAY");
+  if (display && *display && OnPath("xclip"))
+    return Spawn({"xclip", "-selection", "clipboard", "-t", "image/png", "-i"}, pngPath);
+  return false;
+}
 #else
 bool StartOpener(const std::string&) { return false; }
+bool StartClipboard(const std::string&) { return false; }
 #endif
 
 }  // namespace
@@ -78,6 +97,30 @@ bool OpenURL(const std::string& url) {
     return false;
   }
   Log::Info("[OS] opening " + url);
+  return true;
+}
+
+bool OpenFile(const std::string& path) {
+  if (path.empty() || path.front() != '/') {
+    Log::Error("[OS] refusing to open the file \"" + path + "\"");
+    return false;
+  }
+  if (mode == UrlOpening::LogOnly) {
+    Log::Info("[OS] open file: " + path);
+    return false;
+  }
+  if (!StartOpener(path)) {
+    Log::Warning("[OS] no viewer could be started; open file: " + path);
+    return false;
+  }
+  Log::Info("[OS] opening " + path);
+  return true;
+}
+
+bool CopyImageToClipboard(const std::string& pngPath) {
+  if (mode == UrlOpening::LogOnly || pngPath.empty() || pngPath.front() != '/') return false;
+  if (!StartClipboard(pngPath)) return false;
+  Log::Info("[OS] picture on the clipboard: " + pngPath);
   return true;
 }
 

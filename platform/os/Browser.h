@@ -17,4 +17,11 @@ void SetUrlOpening(UrlOpening mode);
 // was only logged or refused (empty, or starting with '-', which an opener would read as an option).
 bool OpenURL(const std::string& url);
 
+// Opens a local file (an absolute path) with the desktop's viewer for its kind, in the same way;
+// headless runs only log the path.
+bool OpenFile(const std::string& path);
+// Puts a PNG file on the desktop's clipboard where one exists (wl-copy, else xclip); false when
+// there is none or the run is headless.
+bool CopyImageToClipboard(const std::string& pngPath);
+
 }  // namespace engine::os

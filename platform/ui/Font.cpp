@@ -1,5 +1,7 @@
 #include "platform/ui/Font.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -141,6 +143,48 @@ float FontFace::Kerning(uint32_t a, uint32_t b, float size) const {
 float FontFace::Ascent(float size) const { return static_cast<float>(ascent_) * Scale(size); }
 float FontFace::Descent(float size) const { return static_cast<float>(-descent_) * Scale(size); }
 float FontFace::LineGap(float size) const { return static_cast<float>(lineGap_) * Scale(size); }
+
+void FontFace::Rasterize(std::string_view text, float size, int& width, int& height,
+                         std::vector<uint8_t>& coverage) const {
+  const std::vector<uint32_t> cps = DecodeUtf8(text);
+  const float ascent = Ascent(size);
+  width = 0;
+  height = static_cast<int>(std::ceil(ascent + Descent(size)));
+  float pen = 0;
+  for (size_t i = 0; i < cps.size(); ++i) {
+    pen += Advance(cps[i], size);
+    if (i + 1 < cps.size()) pen += Kerning(cps[i], cps[i + 1], size);
+  }
+  width = static_cast<int>(std::ceil(pen));
+  coverage.assign(static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)), 0);
+  if (!loaded_ || width <= 0 || height <= 0) return;
+  const float scale = Scale(size);
+  const int baseline = static_cast<int>(std::lround(ascent));
+  pen = 0;
+  for (size_t i = 0; i < cps.size(); ++i) {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    const int glyph = GlyphIndex(cps[i]);
+    stbtt_GetGlyphBitmapBox(&impl_->info, glyph, scale, scale, &x0, &y0, &x1, &y1);
+    const int gw = x1 - x0, gh = y1 - y0;
+    if (gw > 0 && gh > 0) {
+      std::vector<uint8_t> glyphBits(static_cast<size_t>(gw) * static_cast<size_t>(gh));
+      stbtt_MakeGlyphBitmap(&impl_->info, glyphBits.data(), gw, gh, gw, scale, scale, glyph);
+      const int ox = static_cast<int>(std::lround(pen)) + x0, oy = baseline + y0;
+      for (int y = 0; y < gh; ++y) {
+        const int ty = oy + y;
+        if (ty < 0 || ty >= height) continue;
+        for (int x = 0; x < gw; ++x) {
+          const int tx = ox + x;
+          if (tx < 0 || tx >= width) continue;
+          uint8_t& dst = coverage[static_cast<size_t>(ty) * static_cast<size_t>(width) + static_cast<size_t>(tx)];
+          dst = std::max(dst, glyphBits[static_cast<size_t>(y) * static_cast<size_t>(gw) + static_cast<size_t>(x)]);
+        }
+      }
+    }
+    pen += Advance(cps[i], size);
+    if (i + 1 < cps.size()) pen += Kerning(cps[i], cps[i + 1], size);
+  }
+}
 
 // ---- UTF-8 -----------------------------------------------------------------------------------------
 

@@ -41,6 +41,9 @@ class FontFace {
   float Descent(float size) const;  // positive: how far glyphs reach below the baseline
   float LineGap(float size) const;
   float LineHeight(float size) const { return Ascent(size) + Descent(size) + LineGap(size); }
+  // One line of text drawn as coverage (0..255, row 0 at the top), as wide as its advances and as
+  // high as the face's ascent plus descent. An unloaded face gives an empty picture of that size.
+  void Rasterize(std::string_view text, float size, int& width, int& height, std::vector<uint8_t>& coverage) const;
 
   FontFace();
   ~FontFace();
