@@ -54,6 +54,7 @@ class OrbitalCamera;
 class UpdateManager;
 class Configurator;
 class PanoramaManager;
+class ScreenshotManager;
 
 namespace Base {
 
@@ -234,6 +235,10 @@ class P : public Client::C {
   static T* PerformanceManager() {
     return Handle<T>(perfPromise<T>.Get());
   }
+  template <typename T = ::ScreenshotManager>
+  static T* ScreenshotManager() {
+    return Handle<T>(shotPromise<T>.Get());
+  }
 
  private:
   template <typename T>
@@ -262,6 +267,8 @@ class P : public Client::C {
   static inline Base::InstancePromise<T> tapPromise;
   template <typename T>
   static inline Base::InstancePromise<T> orbitPromise;
+  template <typename T>
+  static inline Base::InstancePromise<T> shotPromise;
   template <typename T>
   static inline Base::InstancePromise<T> inputPromise;
   template <typename T>

@@ -1,5 +1,6 @@
 #include "interaction/InteractionComponents.h"
 
+#include "interaction/CameraScreenshotter.h"
 #include "interaction/Interactable.h"
 #include "interaction/OrientationReference.h"
 #include "platform/bundle/ComponentRegistry.h"
@@ -10,6 +11,7 @@ void RegisterInteractionComponents() {
   engine::ComponentRegistry::Register<Interactable>();
   engine::ComponentRegistry::Register<Selectable>();
   engine::ComponentRegistry::Register<Floor>();
+  engine::ComponentRegistry::Register<CameraScreenshotter>();
   engine::ComponentRegistry::Register<Yes>();
   engine::ComponentRegistry::Register<OrientationReference>();
 }

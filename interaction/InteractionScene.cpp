@@ -3,6 +3,7 @@
 #include <memory>
 #include <numbers>
 
+#include "interaction/CameraScreenshotter.h"
 #include "interaction/CameraSet.h"
 #include "interaction/InputManager.h"
 #include "interaction/InteractionManager.h"
@@ -83,11 +84,14 @@ void BuildInteractionScene() {
   engine::Camera* camera = MakeCamera("FPS Camera", holder);
   cameras->normalCamSet->Root.Reset(pivot);
   cameras->normalCamSet->Camera.Reset(camera);
+  cameras->normalCamSet->Screenshotter.Reset(camera->gameObject()->AddComponent<CameraScreenshotter>());
   taps->_camera.Reset(camera);
   // The configurator set.
   GameObject* aspRoot = GameObject::Create("ASP Camera Set");
   cameras->aspCamSet->Root.Reset(aspRoot);
-  cameras->aspCamSet->Camera.Reset(MakeCamera("ASP Camera", aspRoot));
+  engine::Camera* aspCamera = MakeCamera("ASP Camera", aspRoot);
+  cameras->aspCamSet->Camera.Reset(aspCamera);
+  cameras->aspCamSet->Screenshotter.Reset(aspCamera->gameObject()->AddComponent<CameraScreenshotter>());
 
   auto* orbit = pivot->AddComponent<OrbitalCamera>();
   orbit->root.Reset(pivot->transform());

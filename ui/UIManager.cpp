@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/os/Browser.h"
 #include "platform/text/TextFormat.h"
+#include "ui/ScreenshotManager.h"
 
 using Client::Models::Objects::ToString;
 
@@ -86,6 +87,18 @@ void UIManager::OnCarDeselect() {
 
 void UIManager::FlashScreen() {
   if (auto* fade = fadeScreenController.get()) fade->Fade(nullptr);
+}
+
+void UIManager::TakeScreenshot(ShowroomType showroomType, engine::ui::RawImage* preview) {
+  if (auto* shots = Platform::P::ScreenshotManager()) shots->TakePhoto(showroomType, preview, nullptr);
+}
+
+void UIManager::SaveScreenshot() {
+  if (auto* shots = Platform::P::ScreenshotManager()) shots->SaveCurrentImage();
+}
+
+void UIManager::ShareScreenshot() {
+  if (auto* shots = Platform::P::ScreenshotManager()) shots->ShareCurrentImage();
 }
 
 void UIManager::StartAR() {

@@ -11,6 +11,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Graphic.h"
 #include "ui/CarSelection.h"
 #include "ui/FadeScreen.h"
 #include "ui/Loading.h"
@@ -71,6 +72,10 @@ class UIManager : public engine::Component {
   void OnCarSelect();
   void OnCarDeselect();
   void FlashScreen();
+  // The screenshot controls: forwarded to the screenshot manager.
+  void TakeScreenshot(ShowroomType showroomType, engine::ui::RawImage* preview);
+  void SaveScreenshot();
+  void ShareScreenshot();
   // AR comes with its own mode; until then these only log. A second start while AR is on is
   // ignored, and leaving does not depend on a car still being selected.
   void StartAR();
