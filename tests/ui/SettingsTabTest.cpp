@@ -1,0 +1,74 @@
+// The settings tab: the cache size in whole megabytes, clearing it while a download still writes,
+// and the mark of the current language.
+#include <fstream>
+
+#include "MediaFixture.h"
+#include "net/CacheManager.h"
+#include "platform/core/Log.h"
+#include "ui/LocalizationManager.h"
+#include "ui/SettingsBuilder.h"
+#include "ui/SettingsTab.h"
+
+namespace uiapp {
+namespace {
+
+TEST(SettingsCacheText, WholeMegabytesWithTheSizePatternAndZeroAsZero) {
+  const struct {
+    float mb;
+    const char* text;
+  } cases[] = {{0, "0 MB"}, {0.999999f, "0 MB"}, {2, "2 MB"}, {2.5f, "2 MB"}, {1234, "1 234 MB"}};
+  for (const auto& c : cases) EXPECT_EQ(SettingsTab::CacheSizeText(c.mb), c.text) << c.mb;
+}
+
+class SettingsTest : public MediaTest {
+ protected:
+  void SetUp() override {
+    MediaTest::SetUp();
+    lang = GameObject::Create("Localization")->AddComponent<Kit::UI::LocalizationManager>();
+    for (const char* code : {"lang_czech", "lang_english"}) {
+      Kit::UI::Localization package;
+      package.LanguageCode = code;
+      package.Translation = {{"settings_title", std::string(code) == "lang_czech" ? "Nastavení" : "Settings"}};
+      lang->CreateOrAdd(package);
+    }
+    lang->SetLanguage("lang_czech");
+    GameObject* bar = GameObject::Create("Bar", canvasGo);
+    RectTransform::Of(bar)->Stretch();
+    tab = ::ui::BuildSettings(bar);
+    Frames(1, 0.02f);
+  }
+  void WriteCacheFile(const std::string& name, size_t bytes) {
+    std::ofstream(fs::path(Base::Cache::CacheManager::Root()) / name, std::ios::binary) << std::string(bytes, 'x');
+  }
+  Kit::UI::LocalizationManager* lang = nullptr;
+  SettingsTab* tab = nullptr;
+};
+
+TEST_F(SettingsTest, ShowingGivesTheCacheSizeAndClearingLeavesTheFilesOfARunningDownload) {
+  fs::create_directories(Base::Cache::CacheManager::Root());
+  WriteCacheFile("photo_a", 2'500'000);
+  WriteCacheFile(".4f2c_download_car_x", 1'200'000);  // a download still being written
+  tab->Show();
+  Frames(2);
+  EXPECT_EQ(tab->cacheText->text(), "3 MB");
+  tab->ClearCache();
+  EXPECT_EQ(tab->cacheText->text(), "1 MB") << "the size that remains";
+  EXPECT_FALSE(fs::exists(fs::path(Base::Cache::CacheManager::Root()) / "photo_a"));
+  EXPECT_TRUE(fs::exists(fs::path(Base::Cache::CacheManager::Root()) / ".4f2c_download_car_x"));
+}
+
+TEST_F(SettingsTest, TheCurrentLanguageIsMarkedAndAnUnlistedOneKeepsTheMark) {
+  LogCapture log;
+  tab->SwitchLanguage("lang_english");
+  Frames(4);
+  EXPECT_EQ(lang->CurrentLanguage(), "lang_english");
+  EXPECT_TRUE(log.Has("[UI] setting language view with lang: lang_english"));
+  EXPECT_EQ(tab->languagesView->current.get(), tab->languageFields[1].tab.get());
+  lang->SetLanguage("lang_german");
+  tab->Show();
+  Frames(4);
+  EXPECT_EQ(tab->languagesView->current.get(), tab->languageFields[1].tab.get());
+}
+
+}  // namespace
+}  // namespace uiapp
