@@ -9,6 +9,7 @@
 #include "platform/ui/Text.h"
 #include "ui/BetterSnappingScroll.h"
 #include "ui/ColorConfigurator.h"
+#include "ui/ContactFormBuilder.h"
 #include "ui/DescriptionTab.h"
 #include "ui/GalleryTab.h"
 #include "ui/HomeTab.h"
@@ -248,15 +249,19 @@ InterestedTab* BuildInterested(GameObject* bar) {
   tab->fullContent.Reset(full);
   tab->noRefContent.Reset(Stretched("NoRef", go)->gameObject());
   auto* tag = Node("InfoTag", full)->gameObject()->AddComponent<CarInfoTag>();
-  RectTransform::Of(tag->gameObject())->Set({0.05f, 0.8f}, {0.95f, 0.97f}, {0, 0}, {0, 0});
+  RectTransform::Of(tag->gameObject())->Set({0.05f, 0.9f}, {0.95f, 0.985f}, {0, 0}, {0, 0});
   tag->carName.Reset(Label(tag->gameObject(), "Name", {0, 0.5f}, {1, 1}, 40, TextAnchor::UpperLeft, FontStyle::Bold));
   tag->price.Reset(Label(tag->gameObject(), "Price", {0, 0}, {1, 0.5f}, 36));
   tab->carInfo.Reset(tag);
   RectTransform* pictureHolder = Node("Photo", full);
-  pictureHolder->Set({0.05f, 0.45f}, {0.95f, 0.78f}, {0, 0}, {0, 0});
+  pictureHolder->Set({0.05f, 0.7f}, {0.95f, 0.89f}, {0, 0}, {0, 0});
   UI_CustomImage* picture = Picture(pictureHolder->gameObject(), {0, 0});
   RectTransform::Of(picture->gameObject())->Stretch();
   tab->carImage.Reset(picture);
+  // Beside the summary, the enquiry form about the shown car.
+  RectTransform* formHolder = Node("Enquiry", full);
+  formHolder->Set({0, 0}, {1, 0.69f}, {0, 0}, {0, 0});
+  BuildContactForm(formHolder->gameObject());
   return tab;
 }
 

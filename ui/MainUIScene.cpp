@@ -4,10 +4,16 @@
 #include "platform/ui/Dump.h"
 #include "platform/ui/Pack.h"
 #include "platform/ui/RectTransform.h"
+#include "ui/CarListBuilder.h"
 #include "ui/CarPanelBuilder.h"
 #include "ui/LoadingBuilder.h"
 #include "ui/LocalizationManager.h"
 #include "ui/Pools.h"
+#include "ui/ScreenshotBuilder.h"
+#include "ui/Screenshotter.h"
+#include "ui/SettingsBuilder.h"
+#include "ui/SettingsTab.h"
+#include "ui/SidebarBuilder.h"
 #include "ui/StartScreenBuilder.h"
 #include "ui/StopperBuilder.h"
 #include "ui/UIManager.h"
@@ -41,6 +47,26 @@ void BuildMainUIScene(Scene&) {
   Kit::UI::Page* start = BuildStartScreen(safe->gameObject(), manager);
   Button* update = BuildUpdatePage(safe->gameObject());
   CarPanel panel = BuildCarPanel(safe->gameObject());
+  CarListTab cars = BuildCarList(panel.navbar->gameObject());
+  SettingsTab* settings = BuildSettings(panel.navbar->gameObject());
+  for (Kit::UI::NavbarTab* tab :
+       {static_cast<Kit::UI::NavbarTab*>(cars.tab), static_cast<Kit::UI::NavbarTab*>(settings)}) {
+    tab->tabPage.Reset(panel.navbar);
+    panel.navbar->tabs.emplace_back(tab);
+  }
+  Screenshots shots = BuildScreenshots(managerGo, safe->gameObject());
+  SidebarTargets sidebar;
+  sidebar.preview = shots.preview->image.get();
+  sidebar.navbar = panel.navbar;
+  sidebar.carList = cars.tab;
+  sidebar.settings = settings;
+  for (HUDSet& set : panel.sets) {
+    if (set.Type != Client::Models::Objects::ShowroomType::Normal &&
+        set.Type != Client::Models::Objects::ShowroomType::EKO)
+      continue;
+    set.Sidebar.Reset(BuildSidebar(safe->gameObject(), set.Type, sidebar));
+  }
+  shots.preview->transform()->SetAsLastSibling();
   LoadingScreenManager* loading = BuildLoadingScreens(safe->gameObject());
   StopperController* stopper = BuildStopper(safe->gameObject());
   StopperController* autStopper = BuildAutStopper(safe->gameObject());

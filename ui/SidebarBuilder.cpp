@@ -1,0 +1,55 @@
+#include "ui/SidebarBuilder.h"
+
+#include "platform/ui/Build.h"
+#include "ui/Navbar.h"
+#include "ui/PanelParts.h"
+#include "ui/Screenshotter.h"
+
+namespace ui {
+
+using namespace engine;
+using namespace engine::ui;
+
+namespace {
+
+// Brings the bar in (also when no car is selected) and opens the tab on it; a tap on the open tab
+// packs the bar again.
+void OpenOnBar(Kit::UI::Navbar* bar, Kit::UI::NavbarTab* tab) {
+  if (!bar || !tab) return;
+  if (bar->current.get() == tab && bar->isPresented) {
+    bar->Close();
+    return;
+  }
+  bar->Show();
+  if (bar->current.get() == tab) bar->Open();
+  else bar->SwitchToTab(tab);
+}
+
+}  // namespace
+
+GameObject* BuildSidebar(GameObject* parent, Client::Models::Objects::ShowroomType type,
+                         const SidebarTargets& targets) {
+  RectTransform* column = Stretched("Sidebar " + std::string(Client::Models::Objects::ToString(type)), parent);
+  GameObject* go = column->gameObject();
+  const Color back{0.08f, 0.09f, 0.11f, 0.82f};
+
+  Button* photo = parts::CaptionButton(go, "Photo", {0.02f, 0.90f}, {0.2f, 0.95f}, "Foto", back);
+  auto* shooter = photo->gameObject()->AddComponent<Screenshotter>();
+  shooter->showroomType = type;
+  shooter->preview.Reset(targets.preview);
+  photo->onClick.AddListener([shooter] { shooter->TakeScreenshot(); });
+
+  Kit::UI::Navbar* bar = targets.navbar;
+  if (Kit::UI::NavbarTab* list = targets.carList) {
+    Button* cars = parts::CaptionButton(go, "Cars", {0.02f, 0.84f}, {0.2f, 0.89f}, "Vozy", back);
+    cars->onClick.AddListener([bar, list] { OpenOnBar(bar, list); });
+  }
+  if (Kit::UI::NavbarTab* settings = targets.settings) {
+    Button* open = parts::CaptionButton(go, "Settings", {0.02f, 0.78f}, {0.2f, 0.83f}, "Nastavení", back);
+    open->onClick.AddListener([bar, settings] { OpenOnBar(bar, settings); });
+  }
+  go->SetActive(false);  // the control set activates it with its showroom
+  return go;
+}
+
+}  // namespace ui
