@@ -11,7 +11,7 @@ std::vector<PerformanceTier> ShippedTiers() {
   // Half the pixels' height, no multisampling, no post-processing, no shadows, half textures.
   PerformanceTier low;
   low.Name = "Low";
-  low.localizationKey = "settings_quality_low";
+  low.localizationKey = "perf_tier_low";
   low.TargetFPS = 30;
   low.Resolution = 0.0f;
   low.MSAA = 0;
@@ -22,7 +22,7 @@ std::vector<PerformanceTier> ShippedTiers() {
 
   PerformanceTier medium;
   medium.Name = "Medium";
-  medium.localizationKey = "settings_quality_medium";
+  medium.localizationKey = "perf_tier_medium";
   medium.TargetFPS = 45;
   medium.Resolution = 0.5f;
   medium.FXAA = true;
@@ -35,7 +35,7 @@ std::vector<PerformanceTier> ShippedTiers() {
 
   PerformanceTier high;
   high.Name = "High";
-  high.localizationKey = "settings_quality_high";
+  high.localizationKey = "perf_tier_high";
   high.TargetFPS = 60;
   high.Resolution = 1.0f;
   high.MSAA = 4;

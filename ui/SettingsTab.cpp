@@ -1,9 +1,11 @@
 #include "ui/SettingsTab.h"
 
 #include <cmath>
+#include <optional>
 
 #include "core/Hub.h"
 #include "net/CacheManager.h"
+#include "perf/PerformanceManager.h"
 #include "platform/core/Log.h"
 #include "platform/text/TextFormat.h"
 #include "platform/ui/Layout.h"
@@ -33,10 +35,33 @@ void SettingsTab::Initialize() {
       if (SettingsTab* t = self.get()) t->SetAutoPerformance(on);
     });
   }
+  // The selector follows tiers changed elsewhere (automatic mode), without applying them again.
+  if (auto* perf = Base::InstanceManifest::GetInstance<Platform::PerformanceManager>()) {
+    perf_.Reset(perf);
+    engine::Ref<SettingsTab> self(this);
+    tierToken_ = perf->OnTierChanged.Add([self](int index) {
+      SettingsTab* t = self.get();
+      if (t && t->horizontalSelector) t->horizontalSelector->SelectItem(index);
+    });
+  }
+}
+
+void SettingsTab::OnDestroy() {
+  if (Platform::PerformanceManager* perf = perf_.get()) perf->OnTierChanged.Remove(tierToken_);
+  NavbarTab::OnDestroy();
 }
 
 void SettingsTab::Show() {
   NavbarTab::Show();
+  Refresh();
+}
+
+void SettingsTab::ShowInstantly() {
+  NavbarTab::ShowInstantly();
+  Refresh();
+}
+
+void SettingsTab::Refresh() {
   UpdateCacheText();
   RebuildTierSelector();
   MarkLanguage();
@@ -71,17 +96,37 @@ void SettingsTab::SwitchLanguage(const std::string& language) {
   MarkLanguage();
 }
 
-void SettingsTab::RebuildTierSelector() {}
+void SettingsTab::RebuildTierSelector() {
+  engine::ui::HorizontalSelector* selector = horizontalSelector.get();
+  auto* perf = Base::InstanceManifest::GetInstance<Platform::PerformanceManager>();
+  if (!selector || !perf) return;
+  // Refilling the selector may move its index through values nobody chose; none of them is applied.
+  rebuilding_ = true;
+  selector->RemoveAllItems();
+  auto* lang = Kit::UI::LocalizationManager::I();
+  for (const Platform::PerformanceTier& tier : perf->tiers) {
+    std::optional<std::string> title = lang ? lang->GetTranslation(tier.localizationKey) : std::nullopt;
+    selector->CreateNewItem(title ? *title : tier.Name);
+  }
+  const int current = perf->GetCurrentTier();
+  if (current >= 0 && current < static_cast<int>(perf->tiers.size())) selector->SelectItem(current);
+  selector->UpdateUI();
+  rebuilding_ = false;
+  // The switch shows the manager's mode, without switching anything.
+  if (engine::ui::Switch* toggle = autoTierSwitch.get()) toggle->SetOn(perf->AutomaticPerformance(), false);
+}
 
 void SettingsTab::SetAutoPerformance(bool state) {
   if (auto* rt = engine::ui::RectTransform::Of(gameObject()))
     engine::ui::LayoutRebuilder::ForceRebuildLayoutImmediate(rt);
-  (void)state;
+  if (auto* perf = Platform::P::PerformanceManager()) perf->SetAutomaticPerformance(state);
 }
 
 void SettingsTab::SetPerfTier(int index) {
   if (rebuilding_) return;
-  (void)index;
+  auto* perf = Platform::P::PerformanceManager();
+  if (!perf || index < 0 || index >= static_cast<int>(perf->tiers.size())) return;
+  perf->SetTier(index);
 }
 
 void SettingsTab::VisitFields(engine::Fields& f) {

@@ -8,6 +8,10 @@
 #include "platform/ui/Text.h"
 #include "ui/Tabs.h"
 
+namespace Platform {
+class PerformanceManager;
+}
+
 struct LanguageField {
   std::string key;  // a language code, e.g. "lang_czech"
   engine::Ref<Kit::UI::Tab> tab;
@@ -36,11 +40,17 @@ class SettingsTab : public Kit::UI::NavbarTab {
   void UpdateCacheText();
   void RebuildTierSelector();
   void MarkLanguage();
+  void Refresh();
 
   void Initialize() override;
+  // Each time the tab is shown (faded in, or at once by the bar): the cache, the tiers, the language.
   void Show() override;
+  void ShowInstantly() override;
+  void OnDestroy() override;
   void VisitFields(engine::Fields& f) override;
 
  private:
-  bool rebuilding_ = false;  // the selector is being refilled: its changes are nobody's choice
+  bool rebuilding_ = false;
+  engine::Ref<Platform::PerformanceManager> perf_;
+  engine::EventToken tierToken_ = 0;  // the selector is being refilled: its changes are nobody's choice
 };

@@ -3,8 +3,12 @@
 #include <fstream>
 
 #include "MediaFixture.h"
+#include "core/InitManager.h"
 #include "net/CacheManager.h"
+#include "perf/PerfScene.h"
+#include "perf/PerformanceManager.h"
 #include "platform/core/Log.h"
+#include "platform/storage/Preferences.h"
 #include "ui/LocalizationManager.h"
 #include "ui/SettingsBuilder.h"
 #include "ui/SettingsTab.h"
@@ -68,6 +72,52 @@ TEST_F(SettingsTest, TheCurrentLanguageIsMarkedAndAnUnlistedOneKeepsTheMark) {
   tab->Show();
   Frames(4);
   EXPECT_EQ(tab->languagesView->current.get(), tab->languageFields[1].tab.get());
+}
+
+TEST_F(SettingsTest, TheTierSelectorShowsTheTiersAppliesOnlyAChoiceAndFollowsTheSwitch) {
+  using Stages = Base::InitManager<Client::Stage>;
+  Stages::Reset();
+  Stages::Initialize(Stages::GenerateStages());
+  Preferences::Shared().DeleteAll();
+  Platform::BuildPerfScene();
+  auto* perf = Platform::P::PerformanceManager();
+  ASSERT_NE(perf, nullptr);
+  Player::Step(0.0f);
+  Stages::InitializeStage(Client::Stage::OnStart);
+  const int start = perf->GetCurrentTier();
+  ASSERT_GE(start, 0);
+  // The tab subscribes to the manager when it initialises: a fresh one for this manager.
+  GameObject* bar = GameObject::Create("Bar 2", canvasGo);
+  RectTransform::Of(bar)->Stretch();
+  SettingsTab* withTiers = ::ui::BuildSettings(bar);
+  Frames(1, 0.02f);
+  int applied = 0;
+  perf->OnTierChanged.Add([&](int) { ++applied; });
+
+  withTiers->Show();
+  withTiers->Show();
+  Frames(2);
+  auto* selector = withTiers->horizontalSelector.get();
+  ASSERT_EQ(selector->items.size(), perf->tiers.size());
+  EXPECT_EQ(selector->items.front().itemTitle, perf->tiers.front().Name) << "no translation: the tier's name";
+  EXPECT_EQ(selector->index(), start);
+  EXPECT_EQ(applied, 0) << "showing the tab twice chose no tier";
+  EXPECT_FALSE(Preferences::Shared().Has(Platform::PerformanceManager::tierKey));
+
+  const int lower = start > 0 ? start - 1 : start + 1;
+  if (lower < start) selector->PreviousClick();
+  else selector->ForwardClick();
+  EXPECT_EQ(perf->GetCurrentTier(), lower);
+  EXPECT_EQ(Preferences::Shared().GetInt(Platform::PerformanceManager::tierKey, -1), lower);
+  withTiers->SetPerfTier(99);
+  EXPECT_EQ(perf->GetCurrentTier(), lower);
+
+  withTiers->autoTierSwitch->SetOn(true);
+  EXPECT_TRUE(perf->AutomaticPerformance());
+  perf->SetAutomaticPerformance(false);
+  withTiers->Show();
+  EXPECT_FALSE(withTiers->autoTierSwitch->isOn()) << "the switch shows the manager's mode";
+  Stages::Reset();
 }
 
 }  // namespace
