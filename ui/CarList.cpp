@@ -179,9 +179,12 @@ void CarList::LoadCars(const std::vector<const CarData*>* cars) {
     CarListView* card = car ? carPool.Get() : nullptr;
     if (card) card->Initialize(*car);
   }
-  if (Kit::UI::SnappingScrollAxis* scroll = scrollRect.get()) {
-    scroll->Initialize();
-    scroll->ForcePage(0);
+  if (engine::ui::ScrollRect* scroll = scrollRect.get()) {
+    // The column starts at its first card: lay the cards out, then scroll to the top.
+    if (carsPage && carsPage->rectTransform)
+      engine::ui::LayoutRebuilder::ForceRebuildLayoutImmediate(carsPage->rectTransform.get());
+    scroll->StopMovement();
+    scroll->SetVerticalNormalizedPosition(1);
   }
   if (carsPage) carsPage->Show();
 }

@@ -10,8 +10,8 @@
 #include "platform/core/Component.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
-#include "ui/BetterSnappingScroll.h"
 #include "ui/CarInfoTag.h"
 #include "ui/CustomImage.h"
 #include "ui/Page.h"
@@ -59,7 +59,7 @@ class CarList : public engine::Component {
   engine::Ref<engine::Transform> buttons;
   engine::Ref<Kit::UI::Page> carsPage;
   engine::Ref<engine::Transform> disabledCars;
-  engine::Ref<Kit::UI::SnappingScrollAxis> scrollRect;
+  engine::Ref<engine::ui::ScrollRect> scrollRect;  // the cards' column, from its top
   engine::Ref<engine::Transform> brandTypesParent;
   engine::Ref<Kit::UI::Page> noCarsAvailText;
 

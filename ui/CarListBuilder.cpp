@@ -106,10 +106,10 @@ CarListTab BuildCarList(GameObject* bar) {
   auto* cardsPage = content->gameObject()->AddComponent<Kit::UI::Page>();
   cardsPage->fadeTime = 0.3f;
   cardsPage->hiddenOnStart = true;
-  auto* scroll = view->gameObject()->AddComponent<Kit::UI::BetterSnappingScrollVertical>();
+  auto* scroll = view->gameObject()->AddComponent<ScrollRect>();
+  scroll->horizontal = false;
   scroll->viewport.Reset(view);
   scroll->content.Reset(content);
-  scroll->clamp = true;
   list->carsPage.Reset(cardsPage);
   list->scrollRect.Reset(scroll);
 

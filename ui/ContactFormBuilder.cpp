@@ -4,6 +4,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "ui/ContactForm.h"
+#include "ui/UIManager.h"
 
 namespace ui {
 
@@ -67,6 +68,7 @@ ContactForm* BuildContactForm(GameObject* parent) {
   RectTransform* panel = Stretched("ContactForm", parent);
   Fill(panel, {0.08f, 0.09f, 0.11f, 0.92f});
   auto* form = panel->gameObject()->AddComponent<ContactForm>();
+  form->webSite = UIManager::ProductWebsite;  // the deployment's setting
   GameObject* go = panel->gameObject();
 
   form->carName.Reset(Label(Row("CarName", go, 0.90f, 0.97f), 44));

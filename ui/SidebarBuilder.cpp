@@ -1,6 +1,8 @@
 #include "ui/SidebarBuilder.h"
 
+#include "platform/tween/Tween.h"
 #include "platform/ui/Build.h"
+#include "platform/ui/Graphic.h"
 #include "ui/Navbar.h"
 #include "ui/PanelParts.h"
 #include "ui/Screenshotter.h"
@@ -20,7 +22,15 @@ void OpenOnBar(Kit::UI::Navbar* bar, Kit::UI::NavbarTab* tab) {
     bar->Close();
     return;
   }
-  bar->Show();
+  if (bar->isMoving()) return;
+  // A hidden bar (no car selected) appears at once and slides in with the tab; its fade-out, if one
+  // is running, ends here so it cannot hide the bar again.
+  if (auto* group = bar->canvasGroup.get(); group && (!bar->IsVisible || group->alpha() < 1)) {
+    engine::KillTweensOf(group, false);
+    bar->isFading = false;
+    bar->IsVisible = true;
+    bar->ShowInstantly();
+  }
   if (bar->current.get() == tab) bar->Open();
   else bar->SwitchToTab(tab);
 }
