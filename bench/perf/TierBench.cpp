@@ -5,10 +5,14 @@
 //  - bare: Filament alone drawing the same Filament scene with the same view options (meshes,
 //    materials, lights and environment loaded once; no engine objects run, nothing mirrored).
 // Goal: ours at most twice the bare frame in every tier. Frames per second of each tier are
-// printed too (run under `taskset -c 0,1` with LP_NUM_THREADS=2 for a two-core machine).
+// printed too (run under `taskset -c 0,1` with LP_NUM_THREADS=2 for a two-core machine). Each
+// frame's processor time over all threads is counted as work_ms: on a loaded machine the
+// wall-clock time stretches, the work much less (a free two-core machine needs about work / 2).
 // Also: the tier measurement's cost per frame (a counter and a comparison) against the empty
 // engine frame; goal under 0.1 microseconds.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <cstdio>
 #include <string>
@@ -31,6 +35,19 @@ using namespace engine;
 using benchshowroom::Build;
 using benchshowroom::Showroom;
 using benchshowroom::TearDown;
+
+// Processor time of the whole process (every llvmpipe thread), in seconds: what a frame costs in
+// work, which a loaded machine stretches less than the wall-clock time.
+double ProcessSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void CountWork(benchmark::State& state, double startCpu) {
+  if (state.iterations() > 0)
+    state.counters["work_ms"] = (ProcessSeconds() - startCpu) * 1e3 / static_cast<double>(state.iterations());
+}
 
 const std::vector<std::string>& TierNames() {
   static const std::vector<std::string> names = [] {
@@ -58,10 +75,12 @@ Showroom HallInTier(benchmark::State& state, int index) {
 void Ours(benchmark::State& state, int index) {
   Showroom s = HallInTier(state, index);
   if (s.ok) {
+    const double cpu = ProcessSeconds();
     for (auto _ : state) {
       Player::Step();
       s.backend->gpu().Finish();
     }
+    CountWork(state, cpu);
   }
   TearDown(s);
   QualitySettings::ResetToDefaults();
@@ -72,10 +91,12 @@ void Bare(benchmark::State& state, int index) {
   if (s.ok) {
     desktop::Gpu& gpu = s.backend->gpu();
     const std::vector<filament::View*> views = s.backend->scene().drawnViews();
+    const double cpu = ProcessSeconds();
     for (auto _ : state) {
       gpu.RenderViews(views);
       gpu.Finish();
     }
+    CountWork(state, cpu);
   }
   TearDown(s);
   QualitySettings::ResetToDefaults();

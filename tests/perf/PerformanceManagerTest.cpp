@@ -145,7 +145,7 @@ TEST_F(Tiers, ApplyingATierDrivesTheQualitySettings) {
   EXPECT_FALSE(QualitySettings::fxaa);
   EXPECT_FALSE(QualitySettings::bloom);
   EXPECT_FALSE(QualitySettings::shadows);
-  EXPECT_FLOAT_EQ(QualitySettings::resolutionScale, 0.5f) << "the lowest tier draws half of 720 lines";
+  EXPECT_NEAR(QualitySettings::resolutionScale, 1.0f / 3, 1e-3f) << "the lowest tier draws 240 of 720 lines";
   EXPECT_EQ(QualitySettings::anisotropicFiltering, low.Anisotropic);
   pm->SetTier(2);
   EXPECT_EQ(QualitySettings::antiAliasing, 4);
