@@ -99,8 +99,18 @@ bool CarStore::BuildIndexes() {
     // Cars of one make mostly come together: the list of the previous car's make is reused.
     const Models::Data::Text* make = nullptr;
     std::vector<const CarData*>* ofMake = nullptr;
+    // The texts a car is indexed by lie elsewhere than its record, where the processor does not
+    // foresee the reads: those of a car a few ahead are fetched while this one is indexed.
+    constexpr size_t kAhead = 4;
     for (const auto& g : stock_.Car_Group_Data) {
-      for (const auto& c : g.Car_Data) {
+      const size_t n = g.Car_Data.size();
+      for (size_t i = 0; i < n; ++i) {
+        const CarData& c = g.Car_Data[i];
+        if (i + kAhead < n) {
+          const CarData& ahead = g.Car_Data[i + kAhead];
+          __builtin_prefetch(ahead.car_id.data());
+          __builtin_prefetch(ahead.manufacturer.data());
+        }
         if (!make || c.manufacturer != *make) {
           make = &c.manufacturer;
           ofMake = &makes.At(c.manufacturer);

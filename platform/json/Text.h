@@ -39,7 +39,7 @@ class TextBuffer {
     if (s.empty()) return Text();
     if (s.size() > static_cast<size_t>(end_ - at_)) Grow(s.size());
     char* copy = at_;
-    std::memcpy(copy, s.data(), s.size());
+    CopyShort(copy, s.data(), s.size());
     at_ += s.size();
     return Text(std::string_view(copy, s.size()));
   }
@@ -52,6 +52,30 @@ class TextBuffer {
 
  private:
   void Grow(size_t atLeast);
+  // Most texts are a few dozen bytes: copied inline with two overlapping moves of a fixed size
+  // instead of a call to memcpy each.
+  static void CopyShort(char* to, const char* from, size_t n) {
+    if (n >= 16 && n <= 32) {
+      Overlapping<16>(to, from, n);
+    } else if (n >= 8 && n < 16) {
+      Overlapping<8>(to, from, n);
+    } else if (n >= 4 && n < 8) {
+      Overlapping<4>(to, from, n);
+    } else if (n < 4) {
+      for (size_t i = 0; i < n; ++i) to[i] = from[i];
+    } else {
+      std::memcpy(to, from, n);
+    }
+  }
+  // n bytes, W <= n <= 2W, as the first and the last W (both read before either is written).
+  template <size_t W>
+  static void Overlapping(char* to, const char* from, size_t n) {
+    char head[W], tail[W];
+    std::memcpy(head, from, W);
+    std::memcpy(tail, from + n - W, W);
+    std::memcpy(to, head, W);
+    std::memcpy(to + n - W, tail, W);
+  }
 
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::vector<std::shared_ptr<const TextBuffer>> held_;
