@@ -116,6 +116,8 @@ struct NodeBuild {
   const std::shared_ptr<Material>& defaultMaterial;
   std::vector<GameObject*> objects;  // per glTF node (null when not built)
   std::vector<Ref<GameObject>> liveObjects;
+  // Meshes posed by a node's own morph weights: per glTF mesh and the weights added.
+  std::vector<std::pair<std::pair<size_t, std::vector<float>>, std::shared_ptr<Mesh>>> morphed;
 
   std::shared_ptr<Texture2D> TextureOf(int textureIndex) const {
     const auto& textures = parsed.textures;
@@ -232,15 +234,26 @@ struct NodeBuild {
       go->SetActive(false);
 
     if (n.mesh >= 0 && static_cast<size_t>(n.mesh) < meshes.size()) {
-      const ParsedMesh& pm = parsed.meshes[static_cast<size_t>(n.mesh)];
-      auto* filter = go->AddComponent<MeshFilter>();
-      filter->SetSharedMesh(meshes[static_cast<size_t>(n.mesh)]);
-      auto* renderer = go->AddComponent<MeshRenderer>();
-      std::vector<std::shared_ptr<Material>> slots;
-      for (int mi : pm.materials)
-        slots.push_back(mi >= 0 && static_cast<size_t>(mi) < materials.size() ? materials[static_cast<size_t>(mi)]
-                                                                              : defaultMaterial);
-      renderer->SetSharedMaterials(std::move(slots));
+      if (n.instances.empty()) {
+        Draw(*go, n);
+      } else {
+        // Each instance is a copy of the mesh at its own pose under the node.
+        for (size_t i = 0; i < n.instances.size(); ++i) {
+          GameObject* copy = GameObject::Create(go->name + " instance " + std::to_string(i), go->transform());
+          liveObjects.emplace_back(copy);
+          const ParsedNode::Instance& pose = n.instances[i];
+          Quaternion r = pose.rotation;
+          const float len = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w);
+          r = len > 1e-6f && std::isfinite(len) ? Quaternion{-r.x / len, -r.y / len, r.z / len, r.w / len}
+                                                : Quaternion::identity();
+          Transform* ct = copy->transform();
+          ct->SetLocalPosition({pose.translation.x, pose.translation.y, -pose.translation.z});
+          ct->SetLocalRotation(r);
+          ct->SetLocalScale(pose.scale);
+          copy->layer = go->layer;
+          Draw(*copy, n);
+        }
+      }
     }
 
     if (const BundleValue* ext = n.extensions.Member("KHR_lights_punctual")) {
@@ -264,6 +277,47 @@ struct NodeBuild {
       }
     }
     return go;
+  }
+
+  // The node's mesh with its materials on `go`: the shared mesh, or a copy posed by the node's own
+  // morph weights when they differ from the mesh's.
+  void Draw(GameObject& go, const ParsedNode& n) {
+    const ParsedMesh& pm = parsed.meshes[static_cast<size_t>(n.mesh)];
+    auto* filter = go.AddComponent<MeshFilter>();
+    filter->SetSharedMesh(MeshFor(n));
+    auto* renderer = go.AddComponent<MeshRenderer>();
+    std::vector<std::shared_ptr<Material>> slots;
+    for (int mi : pm.materials)
+      slots.push_back(mi >= 0 && static_cast<size_t>(mi) < materials.size() ? materials[static_cast<size_t>(mi)]
+                                                                            : defaultMaterial);
+    renderer->SetSharedMaterials(std::move(slots));
+  }
+
+  std::shared_ptr<Mesh> MeshFor(const ParsedNode& n) {
+    const size_t index = static_cast<size_t>(n.mesh);
+    const ParsedMesh& pm = parsed.meshes[index];
+    if (n.weights.empty() || pm.targets.empty()) return meshes[index];
+    // What the node's weights add to the pose the mesh already has.
+    std::vector<float> extra(pm.targets.size(), 0.0f);
+    bool differs = false;
+    for (size_t t = 0; t < extra.size(); ++t) {
+      const double w = t < n.weights.size() && std::isfinite(n.weights[t]) ? n.weights[t] : 0.0;
+      extra[t] = static_cast<float>(w) - (t < pm.weights.size() ? pm.weights[t] : 0.0f);
+      differs = differs || extra[t] != 0.0f;
+    }
+    if (!differs) return meshes[index];
+    for (const auto& [key, mesh] : morphed)
+      if (key.first == index && key.second == extra) return mesh;
+    std::shared_ptr<Mesh> copy = meshes[index]->Copy();
+    std::vector<Vector3> positions = copy->vertices(), normals = copy->normals();
+    std::vector<Vector4> tangents = copy->tangents();
+    ApplyMorph(pm.targets, extra, positions, normals, tangents);
+    copy->SetVertices(std::move(positions));
+    if (pm.computeNormals) copy->RecalculateNormals();
+    else copy->SetNormals(std::move(normals));
+    if (!tangents.empty()) copy->SetTangents(std::move(tangents));
+    morphed.emplace_back(std::make_pair(index, std::move(extra)), copy);
+    return copy;
   }
 
   // Components named in extras, then their fields.
@@ -329,6 +383,43 @@ void BindSlot(Material& m, const char* prop, const ParsedTextureRef& ref,
   m.SetTextureSampling(prop, t.sampler ? t.sampler->sampling : TextureSampling{});
 }
 
+// A colour given as three numbers, else the fallback.
+Color Rgb(const BundleValue* v, Color fallback) {
+  if (!v || !v->IsArray() || v->items.size() != 3) return fallback;
+  float c[3];
+  for (int i = 0; i < 3; ++i) c[i] = NumberOf(&v->items[static_cast<size_t>(i)], -1.0f);
+  if (c[0] < 0 || c[1] < 0 || c[2] < 0) return fallback;
+  return {c[0], c[1], c[2], 1.0f};
+}
+
+// Sheen, transmission, volume and the index of refraction, from their extensions.
+void ReadLayers(Material& m, const ParsedMaterial& src, const std::function<SlotTexture(int)>& texture) {
+  if (const BundleValue* sheen = src.extensions.Member("KHR_materials_sheen")) {
+    m.SetColor(MaterialProps::kSheenColor, Rgb(sheen->Member("sheenColorFactor"), Color::black()));
+    m.SetFloat(MaterialProps::kSheenRoughness,
+               std::clamp(NumberOf(sheen->Member("sheenRoughnessFactor"), 0.0f), 0.0f, 1.0f));
+    BindSlot(m, MaterialProps::kSheenColorMap, src.sheenColorTexture, texture);
+    BindSlot(m, MaterialProps::kSheenRoughnessMap, src.sheenRoughnessTexture, texture);
+  }
+  if (const BundleValue* t = src.extensions.Member("KHR_materials_transmission")) {
+    m.SetFloat(MaterialProps::kTransmission, std::clamp(NumberOf(t->Member("transmissionFactor"), 0.0f), 0.0f, 1.0f));
+    BindSlot(m, MaterialProps::kTransmissionMap, src.transmissionTexture, texture);
+  }
+  if (const BundleValue* ior = src.extensions.Member("KHR_materials_ior")) {
+    // Zero stands for a perfect mirror's index; the shaders take indices of one and above.
+    const float n = NumberOf(ior->Member("ior"), 1.5f);
+    m.SetFloat(MaterialProps::kIor, n >= 1.0f ? n : 1.5f);
+  }
+  if (const BundleValue* v = src.extensions.Member("KHR_materials_volume")) {
+    m.SetFloat(MaterialProps::kThickness, std::max(0.0f, NumberOf(v->Member("thicknessFactor"), 0.0f)));
+    BindSlot(m, MaterialProps::kThicknessMap, src.thicknessTexture, texture);
+    m.SetColor(MaterialProps::kAttenuationColor, Rgb(v->Member("attenuationColor"), Color::white()));
+    const float distance = NumberOf(v->Member("attenuationDistance"), 0.0f);
+    // None given (or none that makes sense): light is not absorbed however far it travels.
+    if (distance > 0) m.SetFloat(MaterialProps::kAttenuationDistance, distance);
+  }
+}
+
 std::shared_ptr<Material> MakeMaterial(const ParsedMaterial& src, size_t index,
                                        const std::function<SlotTexture(int)>& texture) {
   std::string shader = Shaders::kStandard;
@@ -371,10 +462,18 @@ std::shared_ptr<Material> MakeMaterial(const ParsedMaterial& src, size_t index,
   if (const BundleValue* cc = src.extensions.Member("KHR_materials_clearcoat")) {
     m->SetFloat(MaterialProps::kClearCoat, NumberOf(cc->Member("clearcoatFactor"), 0.0f));
     m->SetFloat(MaterialProps::kClearCoatRoughness, NumberOf(cc->Member("clearcoatRoughnessFactor"), 0.0f));
+    BindSlot(*m, MaterialProps::kClearCoatMap, src.clearcoatTexture, texture);
+    BindSlot(*m, MaterialProps::kClearCoatRoughnessMap, src.clearcoatRoughnessTexture, texture);
+    if (texture(src.clearcoatNormalTexture.index).texture) {
+      BindSlot(*m, MaterialProps::kClearCoatNormalMap, src.clearcoatNormalTexture, texture);
+      m->SetFloat(MaterialProps::kClearCoatNormalScale,
+                  std::isfinite(src.clearcoatNormalScale) ? static_cast<float>(src.clearcoatNormalScale) : 1.0f);
+    }
   } else if (shader == Shaders::kCarPaint) {
     m->SetFloat(MaterialProps::kClearCoat, 1.0f);
     m->SetFloat(MaterialProps::kClearCoatRoughness, 0.03f);
   }
+  ReadLayers(*m, src, texture);
   if (src.alphaMode == "BLEND") {
     m->SetAlphaMode(AlphaMode::Blend);
     m->SetRenderQueue(RenderQueue::kTransparent);
@@ -426,6 +525,10 @@ void AssetBundle::BuildFrom(const std::shared_ptr<ParsedBundle>& parsed) {
     markLinear(mat.normalTexture.index);
     markLinear(mat.occlusionTexture.index);
     markLinear(mat.metallicRoughnessTexture.index);
+    for (const ParsedTextureRef* data :
+         {&mat.clearcoatTexture, &mat.clearcoatRoughnessTexture, &mat.clearcoatNormalTexture,
+          &mat.sheenRoughnessTexture, &mat.transmissionTexture, &mat.thicknessTexture})
+      markLinear(data->index);
   }
   textures_.resize(parsed->images.size());
   for (size_t i = 0; i < parsed->images.size(); ++i) {
@@ -495,7 +598,7 @@ void AssetBundle::BuildFrom(const std::shared_ptr<ParsedBundle>& parsed) {
     holder->SetActive(false);
     runtime::SetBuildTarget(previous);
     holder_.Reset(holder);
-    NodeBuild build{*parsed, *this, meshes_, materials_, textures_, defaultMaterial_, {}, {}};
+    NodeBuild build{*parsed, *this, meshes_, materials_, textures_, defaultMaterial_, {}, {}, {}};
     build.CreateTrees({roots.front()}, holder->transform());
     build.AttachComponents();
     templateRoot_.Reset(build.objects[static_cast<size_t>(roots.front())]);
@@ -514,7 +617,7 @@ void AssetBundle::BuildFrom(const std::shared_ptr<ParsedBundle>& parsed) {
 
 void AssetBundle::BuildScene(Scene&, int sceneIndex) {
   if (!parsed_ || sceneIndex < 0 || static_cast<size_t>(sceneIndex) >= parsed_->sceneRoots.size()) return;
-  NodeBuild build{*parsed_, *this, meshes_, materials_, textures_, defaultMaterial_, {}, {}};
+  NodeBuild build{*parsed_, *this, meshes_, materials_, textures_, defaultMaterial_, {}, {}, {}};
   build.CreateTrees(parsed_->sceneRoots[static_cast<size_t>(sceneIndex)], nullptr);
   build.AttachComponents();
 }

@@ -480,6 +480,55 @@ bool OptionalAttribute(const tinygltf::Model& m, const tinygltf::Primitive& prim
   return true;
 }
 
+// Largest morph data kept per mesh (offsets of every target over every vertex): 256 MiB.
+constexpr uint64_t kMaxMorphBytes = 256ull << 20;
+
+// The offsets of one primitive's morph targets, appended after the vertices before it (`base`).
+// glTF gives every primitive of a mesh the same targets; a stream a primitive lacks moves nothing.
+void ReadTargets(const tinygltf::Model& m, const tinygltf::Primitive& prim, const std::string& where, uint32_t base,
+                 size_t count, ParsedMesh& out, std::vector<std::string>& warnings) {
+  if (prim.targets.empty()) return;
+  const uint64_t bytes = (static_cast<uint64_t>(base) + count) * prim.targets.size() * 3 * sizeof(Vector3);
+  if (bytes > kMaxMorphBytes) {
+    warnings.push_back(where + ": its morph targets are too large and are left out");
+    return;
+  }
+  if (out.targets.size() < prim.targets.size()) out.targets.resize(prim.targets.size());
+  for (size_t t = 0; t < prim.targets.size(); ++t) {
+    ParsedMesh::Target& target = out.targets[t];
+    const std::pair<const char*, std::vector<Vector3>*> streams[] = {
+        {"POSITION", &target.positions}, {"NORMAL", &target.normals}, {"TANGENT", &target.tangents}};
+    for (const auto& [name, stream] : streams) {
+      auto it = prim.targets[t].find(name);
+      if (it == prim.targets[t].end()) continue;
+      View v;
+      std::string why;
+      if (!OpenAccessor(m, it->second, v, why) || v.components != 3 || v.count != count) {
+        warnings.push_back(where + ": morph target " + std::to_string(t) + " " + name + " is unusable (" +
+                           (why.empty() ? "it does not match the positions" : why) + ")");
+        continue;
+      }
+      stream->resize(base);
+      // Offsets are directions: mirrored in z like the streams they move.
+      for (size_t i = 0; i < count; ++i)
+        stream->push_back({Component(v, i, 0), Component(v, i, 1), -Component(v, i, 2)});
+    }
+  }
+}
+
+// Every target stream covers every vertex; the mesh's default weights are applied to the streams.
+void FinishTargets(const tinygltf::Mesh& src, ParsedMesh& out) {
+  if (out.targets.empty()) return;
+  const size_t n = out.positions.size();
+  for (auto& t : out.targets)
+    for (auto* stream : {&t.positions, &t.normals, &t.tangents})
+      if (!stream->empty()) stream->resize(n);
+  out.weights.assign(out.targets.size(), 0.0f);
+  for (size_t i = 0; i < out.weights.size() && i < src.weights.size(); ++i)
+    if (std::isfinite(src.weights[i])) out.weights[i] = static_cast<float>(src.weights[i]);
+  ApplyMorph(out.targets, out.weights, out.positions, out.normals, out.tangents);
+}
+
 // One engine mesh per glTF mesh: primitives become sub-meshes over shared vertex streams.
 void ParseMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, size_t meshIndex, ParsedMesh& out,
                std::vector<std::string>& warnings) {
@@ -585,6 +634,7 @@ void ParseMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, size_t meshI
       allTangents = false;
       out.tangents.resize(out.positions.size());
     }
+    ReadTargets(m, prim, where, base, pos.count, out, warnings);
     SubMesh sub{static_cast<uint32_t>(out.indices.size()), static_cast<uint32_t>(idx.size())};
     // Mirroring turns the winding over: each triangle is read in reverse.
     for (size_t i = 0; i + 2 < idx.size(); i += 3) {
@@ -597,6 +647,7 @@ void ParseMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, size_t meshI
         prim.material >= 0 && static_cast<size_t>(prim.material) < m.materials.size() ? prim.material : -1);
   }
   if (!allTangents) out.tangents.clear();
+  FinishTargets(src, out);
 }
 
 // Extras and extension values, moved out of the glTF reader's tree. Deeper nesting than any
@@ -643,10 +694,69 @@ BundleValue ToValue(tinygltf::ExtensionMap& extensions) {
   return out;
 }
 
-ParsedNode ToNode(tinygltf::Node& n) {
-  return {std::move(n.name),     std::move(n.matrix), std::move(n.translation),
-          std::move(n.rotation), std::move(n.scale),  n.mesh,
-          std::move(n.children), ToValue(n.extras),   ToValue(n.extensions)};
+// Most copies one instanced node may draw.
+constexpr size_t kMaxInstances = 100000;
+
+// The poses of an instanced node's copies: translations, rotations and scales as accessors of
+// equal length, each optional. A node whose accessors do not fit draws its mesh once.
+void ReadInstances(const tinygltf::Model& m, const tinygltf::Node& n, size_t nodeIndex, ParsedNode& out,
+                   std::vector<std::string>& warnings) {
+  auto ext = n.extensions.find("EXT_mesh_gpu_instancing");
+  if (ext == n.extensions.end() || n.mesh < 0) return;
+  const std::string where = "node " + std::to_string(nodeIndex) + " '" + n.name + "': ";
+  if (!ext->second.IsObject() || !ext->second.Has("attributes") || !ext->second.Get("attributes").IsObject()) {
+    warnings.push_back(where + "its instancing has no attributes; the mesh is drawn once");
+    return;
+  }
+  const tinygltf::Value& attrs = ext->second.Get("attributes");
+  const std::pair<const char*, int> wanted[] = {{"TRANSLATION", 3}, {"ROTATION", 4}, {"SCALE", 3}};
+  View views[3];
+  bool present[3] = {false, false, false};
+  size_t count = 0;
+  for (int k = 0; k < 3; ++k) {
+    if (!attrs.Has(wanted[k].first)) continue;
+    const tinygltf::Value& id = attrs.Get(wanted[k].first);
+    std::string why;
+    if (!id.IsInt() || !OpenAccessor(m, id.GetNumberAsInt(), views[k], why) ||
+        views[k].components != wanted[k].second || (count && views[k].count != count)) {
+      warnings.push_back(where + "its instance " + wanted[k].first + " is unusable" +
+                         (why.empty() ? "" : " (" + why + ")") + "; the mesh is drawn once");
+      return;
+    }
+    present[k] = true;
+    count = views[k].count;
+  }
+  if (count > kMaxInstances) {
+    warnings.push_back(where + std::to_string(count) + " instances are more than " + std::to_string(kMaxInstances) +
+                       "; the first ones are drawn");
+    count = kMaxInstances;
+  }
+  out.instances.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    ParsedNode::Instance& pose = out.instances[i];
+    if (present[0])
+      pose.translation = {Component(views[0], i, 0), Component(views[0], i, 1), Component(views[0], i, 2)};
+    if (present[1])
+      pose.rotation = {Component(views[1], i, 0), Component(views[1], i, 1), Component(views[1], i, 2),
+                       Component(views[1], i, 3)};
+    if (present[2]) pose.scale = {Component(views[2], i, 0), Component(views[2], i, 1), Component(views[2], i, 2)};
+  }
+}
+
+ParsedNode ToNode(const tinygltf::Model& m, tinygltf::Node& n, size_t index, std::vector<std::string>& warnings) {
+  ParsedNode out;
+  ReadInstances(m, n, index, out, warnings);
+  out.name = std::move(n.name);
+  out.matrix = std::move(n.matrix);
+  out.translation = std::move(n.translation);
+  out.rotation = std::move(n.rotation);
+  out.scale = std::move(n.scale);
+  out.mesh = n.mesh;
+  out.weights = std::move(n.weights);
+  out.children = std::move(n.children);
+  out.extras = ToValue(n.extras);
+  out.extensions = ToValue(n.extensions);
+  return out;
 }
 
 ParsedLight ToLight(const tinygltf::Light& l) {
@@ -684,8 +794,32 @@ ParsedTextureRef ToTextureRef(int index, int texCoord, const tinygltf::Extension
   return out;
 }
 
+// A texture reference inside a material extension: {"index", "texCoord", "extensions"}.
+ParsedTextureRef ExtensionTexture(const tinygltf::ExtensionMap& extensions, const char* extension, const char* key,
+                                  double* scale = nullptr) {
+  auto ext = extensions.find(extension);
+  if (ext == extensions.end() || !ext->second.IsObject() || !ext->second.Has(key)) return {};
+  const tinygltf::Value& info = ext->second.Get(key);
+  if (!info.IsObject() || !info.Has("index") || !info.Get("index").IsInt()) return {};
+  const int texCoord = info.Has("texCoord") && info.Get("texCoord").IsInt() ? info.Get("texCoord").GetNumberAsInt() : 0;
+  if (scale) *scale = NumberIn(info, "scale", 1.0);
+  tinygltf::ExtensionMap nested;
+  if (info.Has("extensions") && info.Get("extensions").IsObject())
+    nested = info.Get("extensions").Get<tinygltf::Value::Object>();
+  return ToTextureRef(info.Get("index").GetNumberAsInt(), texCoord, nested);
+}
+
 ParsedMaterial ToMaterial(tinygltf::Material& m) {
   ParsedMaterial out;
+  const auto& ext = m.extensions;
+  out.clearcoatTexture = ExtensionTexture(ext, "KHR_materials_clearcoat", "clearcoatTexture");
+  out.clearcoatRoughnessTexture = ExtensionTexture(ext, "KHR_materials_clearcoat", "clearcoatRoughnessTexture");
+  out.clearcoatNormalTexture =
+      ExtensionTexture(ext, "KHR_materials_clearcoat", "clearcoatNormalTexture", &out.clearcoatNormalScale);
+  out.sheenColorTexture = ExtensionTexture(ext, "KHR_materials_sheen", "sheenColorTexture");
+  out.sheenRoughnessTexture = ExtensionTexture(ext, "KHR_materials_sheen", "sheenRoughnessTexture");
+  out.transmissionTexture = ExtensionTexture(ext, "KHR_materials_transmission", "transmissionTexture");
+  out.thicknessTexture = ExtensionTexture(ext, "KHR_materials_volume", "thicknessTexture");
   out.name = std::move(m.name);
   out.extras = ToValue(m.extras);
   out.extensions = ToValue(m.extensions);
@@ -746,8 +880,11 @@ ParsedSampler ToSampler(const tinygltf::Sampler& s) {
 
 // Extensions this reader understands; a file may require these.
 constexpr const char* kSupportedExtensions[] = {
-    "EXT_meshopt_compression",         "KHR_draco_mesh_compression", "KHR_lights_punctual",   "KHR_materials_clearcoat",
-    "KHR_materials_emissive_strength", "KHR_materials_unlit",        "KHR_mesh_quantization", "KHR_texture_transform",
+    "EXT_mesh_gpu_instancing", "EXT_meshopt_compression", "KHR_draco_mesh_compression",
+    "KHR_lights_punctual",     "KHR_materials_clearcoat", "KHR_materials_emissive_strength",
+    "KHR_materials_ior",       "KHR_materials_sheen",     "KHR_materials_transmission",
+    "KHR_materials_unlit",     "KHR_materials_volume",    "KHR_mesh_quantization",
+    "KHR_texture_transform",
 };
 
 bool Supported(const std::string& name) {
@@ -763,11 +900,6 @@ void NoteIgnored(const tinygltf::Model& m, std::vector<std::string>& warnings) {
   if (!m.skins.empty())
     warnings.push_back(std::to_string(m.skins.size()) + " skin(s) are not applied: meshes show their rest pose");
   if (!m.animations.empty()) warnings.push_back(std::to_string(m.animations.size()) + " animation(s) are not played");
-  size_t morphed = 0;
-  for (const auto& mesh : m.meshes)
-    for (const auto& p : mesh.primitives)
-      if (!p.targets.empty()) ++morphed;
-  if (morphed) warnings.push_back(std::to_string(morphed) + " primitive(s) with morph targets are shown without them");
 }
 
 // Buffer views compressed with meshopt: each is decoded from its compressed range into a buffer of
@@ -843,6 +975,29 @@ std::string FileStem(const std::string& label) {
 }
 
 }  // namespace
+
+void ApplyMorph(const std::vector<ParsedMesh::Target>& targets, const std::vector<float>& weights,
+                std::vector<Vector3>& positions, std::vector<Vector3>& normals, std::vector<Vector4>& tangents) {
+  bool movedNormals = false;
+  for (size_t t = 0; t < targets.size() && t < weights.size(); ++t) {
+    const float w = weights[t];
+    if (w == 0.0f || !std::isfinite(w)) continue;
+    const ParsedMesh::Target& target = targets[t];
+    if (target.positions.size() == positions.size())
+      for (size_t i = 0; i < positions.size(); ++i) positions[i] += target.positions[i] * w;
+    if (target.normals.size() == normals.size() && !normals.empty()) {
+      for (size_t i = 0; i < normals.size(); ++i) normals[i] += target.normals[i] * w;
+      movedNormals = true;
+    }
+    if (target.tangents.size() == tangents.size())
+      for (size_t i = 0; i < tangents.size(); ++i) {
+        const Vector3 d = target.tangents[i] * w;
+        tangents[i] = {tangents[i].x + d.x, tangents[i].y + d.y, tangents[i].z + d.z, tangents[i].w};
+      }
+  }
+  if (movedNormals)
+    for (Vector3& n : normals) n = n.normalized();
+}
 
 const BundleValue* BundleValue::Member(std::string_view key) const {
   if (kind != Kind::Object) return nullptr;
@@ -971,7 +1126,7 @@ std::shared_ptr<ParsedBundle> ParseBundle(const uint8_t* data, size_t size, cons
 
   // What the objects are built from.
   out->nodes.reserve(m.nodes.size());
-  for (auto& n : m.nodes) out->nodes.push_back(ToNode(n));
+  for (size_t i = 0; i < m.nodes.size(); ++i) out->nodes.push_back(ToNode(m, m.nodes[i], i, out->warnings));
   for (const auto& l : m.lights) out->lights.push_back(ToLight(l));
   for (auto& mat : m.materials) out->materials.push_back(ToMaterial(mat));
   for (const auto& smp : m.samplers) out->samplers.push_back(ToSampler(smp));

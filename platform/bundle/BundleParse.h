@@ -50,9 +50,17 @@ struct ParsedNode {
   // The pose as the document gives it: a column-major matrix, or translation, rotation, scale.
   std::vector<double> matrix, translation, rotation, scale;
   int mesh = -1;
+  std::vector<double> weights;  // morph target weights of this node's mesh (empty: the mesh's own)
   std::vector<int> children;
   BundleValue extras;
   BundleValue extensions;  // an object by extension name
+  // Copies of the mesh drawn at these poses under the node (GPU instancing), in the file's frame.
+  struct Instance {
+    Vector3 translation;
+    Quaternion rotation = Quaternion::identity();
+    Vector3 scale = Vector3::one();
+  };
+  std::vector<Instance> instances;
 };
 
 struct ParsedLight {
@@ -86,6 +94,11 @@ struct ParsedMaterial {
   double occlusionStrength = 1;
   std::vector<double> emissiveFactor{0, 0, 0};
   ParsedTextureRef emissiveTexture;
+  // Maps of the material extensions (clear coat, sheen, transmission, volume), by their names there.
+  ParsedTextureRef clearcoatTexture, clearcoatRoughnessTexture, clearcoatNormalTexture;
+  double clearcoatNormalScale = 1;
+  ParsedTextureRef sheenColorTexture, sheenRoughnessTexture;
+  ParsedTextureRef transmissionTexture, thicknessTexture;
   std::string alphaMode = "OPAQUE";
   double alphaCutoff = 0.5;
   bool doubleSided = false;
@@ -125,6 +138,13 @@ struct ParsedMesh {
   std::vector<SubMesh> subMeshes;
   std::vector<int> materials;  // glTF material per sub-mesh (-1: none)
   bool computeNormals = false;
+  // Morph targets: per target, the offsets of every vertex (zero where a primitive has none), in
+  // the engine's frame; the mesh's own weights are already applied to the streams above.
+  struct Target {
+    std::vector<Vector3> positions, normals, tangents;  // empty when no primitive moves that stream
+  };
+  std::vector<Target> targets;
+  std::vector<float> weights;  // applied per target
 };
 
 struct ParsedBundle {
@@ -146,6 +166,11 @@ struct ParsedBundle {
   std::vector<std::string> sceneNames;
   int defaultScene = 0;
 };
+
+// Adds the targets' offsets, each times its weight, to the streams (normals stay unit length,
+// tangents keep their sign). Streams of another length than the targets' are left as they are.
+void ApplyMorph(const std::vector<ParsedMesh::Target>& targets, const std::vector<float>& weights,
+                std::vector<Vector3>& positions, std::vector<Vector3>& normals, std::vector<Vector4>& tangents);
 
 // Parses a bundle held in memory. Never throws; failures leave ok false with the reason in error.
 std::shared_ptr<ParsedBundle> ParseBundle(const uint8_t* data, size_t size, const std::string& label);

@@ -37,6 +37,26 @@ inline constexpr const char* kEmissionColor = "_EmissionColor";  // linear RGB, 
 inline constexpr const char* kEmissionMap = "_EmissionMap";
 inline constexpr const char* kClearCoat = "_ClearCoat";
 inline constexpr const char* kClearCoatRoughness = "_ClearCoatRoughness";
+// Clear-coat maps: strength in red, roughness in green, the coat's own normal map and its scale.
+inline constexpr const char* kClearCoatMap = "_ClearCoatMap";
+inline constexpr const char* kClearCoatRoughnessMap = "_ClearCoatRoughnessMap";
+inline constexpr const char* kClearCoatNormalMap = "_ClearCoatNormalMap";
+inline constexpr const char* kClearCoatNormalScale = "_ClearCoatNormalScale";
+// Sheen (cloth, velvet): a linear RGB colour with its map (rgb), a roughness with its map (alpha).
+inline constexpr const char* kSheenColor = "_SheenColor";
+inline constexpr const char* kSheenColorMap = "_SheenColorMap";
+inline constexpr const char* kSheenRoughness = "_SheenRoughness";
+inline constexpr const char* kSheenRoughnessMap = "_SheenRoughnessMap";
+// Light through the surface (glass): its share with its map (red), the index of refraction, and
+// for solids their thickness with its map (green) and the colour white light takes on after
+// travelling the attenuation distance inside.
+inline constexpr const char* kTransmission = "_Transmission";
+inline constexpr const char* kTransmissionMap = "_TransmissionMap";
+inline constexpr const char* kIor = "_IOR";
+inline constexpr const char* kThickness = "_Thickness";
+inline constexpr const char* kThicknessMap = "_ThicknessMap";
+inline constexpr const char* kAttenuationColor = "_AttenuationColor";
+inline constexpr const char* kAttenuationDistance = "_AttenuationDistance";
 inline constexpr const char* kCutoff = "_Cutoff";  // alpha-mask threshold
 inline constexpr const char* kZWrite = "_ZWrite";  // int: 1 writes depth
 inline constexpr const char* kCull = "_Cull";      // int: 0 off (double sided), 2 back

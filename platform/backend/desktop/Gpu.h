@@ -60,7 +60,7 @@ class Gpu {
   filament::Skybox* skybox() const { return skybox_; }
   filament::Texture* whiteTexture() const { return white_; }
   filament::Texture* flatNormalTexture() const { return flatNormal_; }
-  // A compiled material by name ("lit", "carpaint", "glass", "unlit"); null when unknown.
+  // A compiled material by name (see FilamentMaterialName); null when unknown.
   filament::Material* material(const std::string& name) const;
 
   int width() const { return width_; }

@@ -14,6 +14,7 @@
 #include <geometry/SurfaceOrientation.h>
 
 #include "platform/backend/desktop/Handedness.h"
+#include "platform/backend/desktop/SurfaceLayers.h"
 #include "platform/render/Material.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Texture.h"
@@ -271,15 +272,6 @@ fl::Texture* SceneRenderer::TextureFor(const std::shared_ptr<engine::Texture>& t
 
 namespace {
 
-const char* FilamentMaterialName(const Material& m) {
-  const std::string& s = m.shader();
-  if (s == Shaders::kCarPaint) return "carpaint";
-  if (s == Shaders::kGlass) return "glass";
-  if (s == Shaders::kUnlit) return "unlit";
-  if (m.alphaMode() == AlphaMode::Blend || m.renderQueue() >= RenderQueue::kTransparent) return "glass";
-  return "lit";
-}
-
 fl::TextureSampler SamplerFor(const engine::Texture& t) {
   using S = fl::TextureSampler;
   S::WrapMode wrap = t.wrapMode == TextureWrapMode::Clamp    ? S::WrapMode::CLAMP_TO_EDGE
@@ -335,7 +327,7 @@ fm::mat3f UvTransform(Vector2 scale, Vector2 offset, float rotation) {
 void SceneRenderer::ApplyMaterial(GpuMaterial& gm, const Material& m) {
   fl::MaterialInstance* mi = gm.instance;
   const std::string& kind = gm.filamentMaterial;
-  const bool lit = kind == "lit";
+  const bool lit = IsSurfaceMaterial(kind);
   auto bindTexture = [&](const char* param, const char* prop, bool srgb, fl::Texture* fallback) {
     std::shared_ptr<engine::Texture> t = m.GetTexture(prop);
     fl::Texture* ft = TextureFor(t, srgb);
@@ -400,7 +392,7 @@ void SceneRenderer::ApplyMaterial(GpuMaterial& gm, const Material& m) {
     // instead of fighting it for the same depth in stripes.
     if (kind == "glass") mi->setPolygonOffset(1.0f, 1.0f);
   }
-  if (kind == "lit" || kind == "carpaint") {
+  if (lit || kind == "carpaint") {
     bindTexture("normalMap", MaterialProps::kNormalMap, false, gpu_.flatNormalTexture());
     float ns = m.HasProperty(MaterialProps::kNormalScale) ? m.GetFloat(MaterialProps::kNormalScale) : 1.0f;
     mi->setParameter("normalScale", ns);
@@ -413,6 +405,14 @@ void SceneRenderer::ApplyMaterial(GpuMaterial& gm, const Material& m) {
     Color overlay =
         m.HasProperty(MaterialProps::kOverlayColor) ? m.GetColor(MaterialProps::kOverlayColor) : Color::clear();
     mi->setParameter("overlayColor", ToFloat4(overlay));
+  }
+  if (lit) {
+    ApplySurfaceLayers(
+        *mi, kind, m,
+        [&](const char* param, const char* prop, bool srgb, bool normal) {
+          bindTexture(param, prop, srgb, normal ? gpu_.flatNormalTexture() : gpu_.whiteTexture());
+        },
+        slotUv);
   }
   const bool doubleSided =
       m.doubleSided() || (m.HasProperty(MaterialProps::kCull) && m.GetInt(MaterialProps::kCull) == 0);

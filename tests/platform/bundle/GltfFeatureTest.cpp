@@ -317,5 +317,105 @@ TEST_F(GltfFeatures, MeshoptCompressedViewsEqualTheirUncompressedTwin) {
   }
 }
 
+// Components of the engine-frame vector (x, y, z) as a file gives it (x, y, -z).
+void ExpectNear(Vector3 got, Vector3 fileFrame, const std::string& what) {
+  EXPECT_NEAR(got.x, fileFrame.x, 1e-4f) << what;
+  EXPECT_NEAR(got.y, fileFrame.y, 1e-4f) << what;
+  EXPECT_NEAR(got.z, -fileFrame.z, 1e-4f) << what;
+}
+
+TEST_F(GltfFeatures, MorphTargetsMoveTheMeshByItsWeightsAndANodesOwnWeightsPoseItsCopy) {
+  // A triangle with two targets: the first lifts vertex 2 by one in y (given sparse), the second
+  // pushes every vertex by one in z and turns the normals towards x.
+  Glb g;
+  const std::vector<float> pos{0, 0, 0, 1, 0, 0, 0, 1, 0};
+  const int lift = g.Data(std::vector<float>{0, 1, 0}, kFloat, "VEC3", 3);
+  const int liftAt = g.Data(std::vector<uint16_t>{2}, kUShort, "SCALAR", 1);
+  json sparseLift = {
+      {"componentType", kFloat},
+      {"count", 3},
+      {"type", "VEC3"},
+      {"sparse",
+       {{"count", 1},
+        {"indices", {{"bufferView", g.doc["accessors"][liftAt]["bufferView"]}, {"componentType", kUShort}}},
+        {"values", {{"bufferView", g.doc["accessors"][lift]["bufferView"]}}}}}};
+  const int lifted = Glb::Push(g.doc["accessors"], sparseLift);
+  const int push = g.Vec3({0, 0, 1, 0, 0, 1, 0, 0, 1});
+  const int turn = g.Data(std::vector<float>{1, 0, 0, 1, 0, 0, 1, 0, 0}, kFloat, "VEC3", 3);
+  json prim = {{"attributes", {{"POSITION", g.Vec3(pos)}, {"NORMAL", g.Vec3({0, 0, 1, 0, 0, 1, 0, 0, 1})}}},
+               {"targets", {{{"POSITION", lifted}}, {{"POSITION", push}, {"NORMAL", turn}}}}};
+  const int mesh = Glb::Push(g.doc["meshes"], {{"primitives", {prim}}, {"weights", {0.5, 0}}});
+  const int plain = g.Node({{"name", "default pose"}, {"mesh", mesh}});
+  const int own = g.Node({{"name", "own pose"}, {"mesh", mesh}, {"weights", {0, 1}}});
+  g.Scene({g.Node({{"name", "root"}, {"children", {plain, own}}})});
+  LogCapture log;
+  AssetBundle* b = Load(g, "morph.glb");
+  auto shared = OnlyMesh(b);
+  ASSERT_TRUE(shared);
+  ExpectNear(shared->vertices()[2], {0, 1.5f, 0}, "half the lift");
+  ExpectNear(shared->vertices()[1], {1, 0, 0}, "untouched by the sparse target");
+  EXPECT_NEAR(shared->bounds().max().y, 1.5f, 1e-4f);
+  GameObject* root = b->mainAsset();
+  ASSERT_TRUE(root);
+  auto meshOf = [&](const char* name) {
+    for (Transform* t : root->GetComponentsInChildren<Transform>(true))
+      if (t->gameObject()->name == name) return t->gameObject()->GetComponent<MeshFilter>()->sharedMesh();
+    return std::shared_ptr<Mesh>{};
+  };
+  EXPECT_EQ(meshOf("default pose"), shared);
+  auto posed = meshOf("own pose");
+  ASSERT_TRUE(posed);
+  ASSERT_NE(posed, shared);
+  ExpectNear(posed->vertices()[2], {0, 1, 1}, "no lift, pushed");
+  ExpectNear(posed->normals()[0], {0.70710678f, 0, 0.70710678f}, "normal turned halfway to x");
+  EXPECT_FALSE(log.Contains("morph")) << "applied, not reported as ignored";
+}
+
+TEST_F(GltfFeatures, InstancedNodesDrawTheirMeshAtEveryInstancePose) {
+  Glb g;
+  g.Use("EXT_mesh_gpu_instancing", true);
+  const int mesh = g.Mesh({{"attributes", {{"POSITION", g.Vec3({0, 0, 0, 1, 0, 0, 0, 1, 0})}}}});
+  const int t = g.Vec3({0, 0, 0, 2, 0, 0, 0, 0, 3});
+  // Rotations as normalised shorts (quantized files), a quarter turn about y for the second.
+  const int16_t q = 23170;  // 0.7071 * 32767
+  const int r = g.Data(std::vector<int16_t>{0, 0, 0, 32767, 0, q, 0, q, 0, 0, 0, 32767}, 5122, "VEC4", 4, true);
+  const int s = g.Vec3({1, 1, 1, 1, 1, 1, 2, 2, 2});
+  auto instanced = [&](json attributes) {
+    return g.Node({{"name", "bolts"},
+                   {"mesh", mesh},
+                   {"translation", {0, 5, 0}},
+                   {"extensions", {{"EXT_mesh_gpu_instancing", {{"attributes", attributes}}}}}});
+  };
+  const int all = instanced({{"TRANSLATION", t}, {"ROTATION", r}, {"SCALE", s}});
+  const int broken = instanced({{"TRANSLATION", t}, {"SCALE", g.Vec3({1, 1, 1})}});  // lengths differ
+  g.Scene({g.Node({{"name", "root"}, {"children", {all, broken}}})});
+  LogCapture log;
+  AssetBundle* b = Load(g, "instanced.glb");
+  ASSERT_TRUE(b->isValid()) << b->error();
+  GameObject* root = b->mainAsset();
+  ASSERT_TRUE(root);
+  GameObject* copy = Object::Instantiate(root);
+  ASSERT_EQ(copy->transform()->childCount(), 2);
+  Transform* bolts = copy->transform()->GetChild(0);
+  EXPECT_EQ(bolts->gameObject()->GetComponent<MeshFilter>(), nullptr) << "the node itself draws nothing";
+  ASSERT_EQ(bolts->childCount(), 3);
+  const Vector3 at[] = {{0, 5, 0}, {2, 5, 0}, {0, 5, 3}};
+  for (int i = 0; i < 3; ++i) {
+    Transform* inst = bolts->GetChild(i);
+    ASSERT_NE(inst->gameObject()->GetComponent<MeshFilter>(), nullptr);
+    EXPECT_EQ(inst->gameObject()->GetComponent<MeshFilter>()->sharedMesh(), b->meshes().front());
+    ExpectNear(inst->position(), at[i], "instance " + std::to_string(i));
+  }
+  // The quarter turn carries the mesh's x axis to the file's -z; the third copy is twice the size.
+  ExpectNear(bolts->GetChild(1)->TransformPoint({1, 0, 0}) - bolts->GetChild(1)->position(), {0, 0, -1}, "turned");
+  EXPECT_NEAR(bolts->GetChild(2)->lossyScale().x, 2.0f, 1e-4f);
+  // Accessors of unequal length: the mesh is drawn once, said in the log.
+  Transform* once = copy->transform()->GetChild(1);
+  EXPECT_EQ(once->childCount(), 0);
+  EXPECT_NE(once->gameObject()->GetComponent<MeshFilter>(), nullptr);
+  EXPECT_TRUE(log.Contains("drawn once"));
+  Object::DestroyImmediate(copy);
+}
+
 }  // namespace
 }  // namespace glbtest

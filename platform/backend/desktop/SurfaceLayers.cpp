@@ -1,0 +1,95 @@
+#include "platform/backend/desktop/SurfaceLayers.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <filament/MaterialInstance.h>
+#include <math/vec3.h>
+
+namespace engine::desktop {
+
+namespace fm = filament::math;
+
+namespace {
+
+float FloatOr(const Material& m, const char* prop, float fallback) {
+  return m.HasProperty(prop) ? m.GetFloat(prop) : fallback;
+}
+
+bool HasMap(const Material& m, const char* prop) { return m.GetTexture(prop) != nullptr; }
+
+// One coordinate transform serves a layer's maps: that of the first map the material has.
+float LayerUv(const BindUv& bindUv, const Material& m, const char* param, std::initializer_list<const char*> props) {
+  for (const char* p : props)
+    if (HasMap(m, p)) return bindUv(param, p);
+  return bindUv(param, *props.begin());
+}
+
+// Beer-Lambert absorption per unit length: white light takes on the colour after the distance.
+fm::float3 Absorption(const Material& m) {
+  if (!m.HasProperty(MaterialProps::kAttenuationDistance)) return {0, 0, 0};
+  const float distance = m.GetFloat(MaterialProps::kAttenuationDistance);
+  const Color c =
+      m.HasProperty(MaterialProps::kAttenuationColor) ? m.GetColor(MaterialProps::kAttenuationColor) : Color::white();
+  if (!(distance > 0) || !std::isfinite(distance)) return {0, 0, 0};
+  auto channel = [&](float v) { return -std::log(std::clamp(v, 1e-4f, 1.0f)) / distance; };
+  return {channel(c.r), channel(c.g), channel(c.b)};
+}
+
+}  // namespace
+
+const char* FilamentMaterialName(const Material& m) {
+  const std::string& s = m.shader();
+  if (s == Shaders::kCarPaint) return "carpaint";
+  if (s == Shaders::kGlass) return "glass";
+  if (s == Shaders::kUnlit) return "unlit";
+  // Transmission carries the light through the surface itself: no blending needed.
+  if (FloatOr(m, MaterialProps::kTransmission, 0.0f) > 0.0f)
+    return FloatOr(m, MaterialProps::kThickness, 0.0f) > 0.0f ? "volume" : "transmission";
+  if (m.alphaMode() == AlphaMode::Blend || m.renderQueue() >= RenderQueue::kTransparent) return "glass";
+  if (m.HasProperty(MaterialProps::kSheenColor)) {
+    const Color c = m.GetColor(MaterialProps::kSheenColor);
+    if (c.r > 0 || c.g > 0 || c.b > 0) return "sheen";
+  }
+  if (m.alphaMode() == AlphaMode::Mask) return "litmasked";
+  return "lit";
+}
+
+bool IsSurfaceMaterial(const std::string& kind) {
+  return kind == "lit" || kind == "litmasked" || kind == "sheen" || kind == "transmission" || kind == "volume";
+}
+
+void ApplySurfaceLayers(filament::MaterialInstance& mi, const std::string& kind, const Material& m,
+                        const BindMap& bindMap, const BindUv& bindUv) {
+  using namespace MaterialProps;
+  if (kind == "lit" || kind == "litmasked") {
+    mi.setParameter("clearCoatUvSet",
+                    LayerUv(bindUv, m, "clearCoatUv", {kClearCoatMap, kClearCoatRoughnessMap, kClearCoatNormalMap}));
+    bindMap("clearCoatMap", kClearCoatMap, false, false);
+    bindMap("clearCoatRoughnessMap", kClearCoatRoughnessMap, false, false);
+    bindMap("clearCoatNormalMap", kClearCoatNormalMap, false, true);
+    mi.setParameter("clearCoatNormalScale", FloatOr(m, kClearCoatNormalScale, 1.0f));
+  }
+  if (kind == "litmasked") mi.setMaskThreshold(std::clamp(FloatOr(m, kCutoff, 0.5f), 0.0f, 1.0f));
+  if (kind == "sheen") {
+    const Color c = m.HasProperty(kSheenColor) ? m.GetColor(kSheenColor) : Color::black();
+    mi.setParameter("sheenColor", fm::float3{c.r, c.g, c.b});
+    mi.setParameter("sheenRoughness", std::clamp(FloatOr(m, kSheenRoughness, 0.0f), 0.0f, 1.0f));
+    mi.setParameter("sheenUvSet", LayerUv(bindUv, m, "sheenUv", {kSheenColorMap, kSheenRoughnessMap}));
+    bindMap("sheenColorMap", kSheenColorMap, true, false);
+    bindMap("sheenRoughnessMap", kSheenRoughnessMap, false, false);
+  }
+  if (kind == "transmission" || kind == "volume") {
+    mi.setParameter("transmission", std::clamp(FloatOr(m, kTransmission, 0.0f), 0.0f, 1.0f));
+    mi.setParameter("ior", std::max(1.0f, FloatOr(m, kIor, 1.5f)));
+    mi.setParameter("absorption", Absorption(m));
+    mi.setParameter("transmissionUvSet", LayerUv(bindUv, m, "transmissionUv", {kTransmissionMap, kThicknessMap}));
+    bindMap("transmissionMap", kTransmissionMap, false, false);
+  }
+  if (kind == "volume") {
+    mi.setParameter("thickness", std::max(0.0f, FloatOr(m, kThickness, 0.0f)));
+    bindMap("thicknessMap", kThicknessMap, false, false);
+  }
+}
+
+}  // namespace engine::desktop
