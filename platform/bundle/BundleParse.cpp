@@ -415,13 +415,23 @@ bool DecodeDraco(const tinygltf::Model& m, const tinygltf::Value& ext, DecodedPr
       return false;
     }
     const int comps = attr->num_components();
-    auto data = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(points) * comps * sizeof(float));
-    float* f = reinterpret_cast<float*>(data->data());
-    for (uint32_t i = 0; i < points; ++i) {
-      if (!attr->ConvertValue<float>(attr->mapped_index(draco::PointIndex(i)), static_cast<int8_t>(comps),
-                                     f + static_cast<size_t>(i) * comps)) {
-        why = "the Draco attribute for " + name + " could not be read";
-        return false;
+    const size_t bytes = static_cast<size_t>(points) * static_cast<size_t>(comps) * sizeof(float);
+    auto data = std::make_shared<std::vector<uint8_t>>();
+    const draco::DataBuffer* values = attr->buffer();
+    if (attr->is_mapping_identity() && attr->data_type() == draco::DT_FLOAT32 &&
+        attr->byte_stride() == static_cast<int64_t>(comps * sizeof(float)) && values && attr->byte_offset() == 0 &&
+        values->data_size() >= bytes) {
+      // Floats one per point already: taken as they are.
+      data->assign(values->data(), values->data() + bytes);
+    } else {
+      data->resize(bytes);
+      float* f = reinterpret_cast<float*>(data->data());
+      for (uint32_t i = 0; i < points; ++i) {
+        if (!attr->ConvertValue<float>(attr->mapped_index(draco::PointIndex(i)), static_cast<int8_t>(comps),
+                                       f + static_cast<size_t>(i) * comps)) {
+          why = "the Draco attribute for " + name + " could not be read";
+          return false;
+        }
       }
     }
     View v;
@@ -433,10 +443,11 @@ bool DecodeDraco(const tinygltf::Model& m, const tinygltf::Value& ext, DecodedPr
     v.components = comps;
     out.attributes[name] = v;
   }
-  out.indices.reserve(static_cast<size_t>(mesh.num_faces()) * 3);
+  out.indices.resize(static_cast<size_t>(mesh.num_faces()) * 3);
+  uint32_t* index = out.indices.data();
   for (draco::FaceIndex f(0); f < mesh.num_faces(); ++f) {
     const auto& face = mesh.face(f);
-    for (int c = 0; c < 3; ++c) out.indices.push_back(face[c].value());
+    for (int c = 0; c < 3; ++c) *index++ = face[c].value();
   }
   return true;
 }
@@ -570,7 +581,7 @@ void ParseMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, size_t meshI
     if (!why.empty()) warnings.push_back(where + ": " + why);
     std::vector<uint32_t> idx;
     if (decoded) {
-      idx = decoded->indices;
+      idx = std::move(draco.indices);
     } else if (prim.indices >= 0) {
       View iv;
       if (!OpenAccessor(m, prim.indices, iv, why) || !ReadIndices(iv, idx)) {

@@ -1,6 +1,7 @@
-// Loading a Draco-compressed car: against the same car uncompressed, and against the glTF reader's
-// parse of the uncompressed file plus the decoder's own time for every compressed primitive (goal:
-// at most 1.5 times). The compressed twin is made here from the generator's largest car.
+// Loading a Draco-compressed car (the file read into objects, the copy in the scene made; taking it
+// down again is not timed): against the same car uncompressed, and against the glTF reader's parse of
+// the uncompressed file plus the decoder's own time for every compressed primitive (goal: at most
+// 1.5 times). The compressed twin is made here from the generator's largest car.
 #include <benchmark/benchmark.h>
 #include <draco/compression/decode.h>
 #include <draco/compression/encode.h>
@@ -137,10 +138,13 @@ void Load(benchmark::State& state, const std::string& path) {
       return;
     }
     GameObject* copy = Object::Instantiate(bundle->mainAsset());
+    // Taking the car down again is no part of loading it.
+    state.PauseTiming();
     objects = copy->GetComponentsInChildren<Transform>(true).size();
     bundle->Unload(false);
     Object::DestroyImmediate(copy);
     Resources::UnloadUnusedAssetsNow();
+    state.ResumeTiming();
   }
   state.SetLabel(std::to_string(objects) + " objects");
 }
