@@ -15,6 +15,7 @@
 #include <time.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,9 @@ Showroom HallInTier(benchmark::State& state, int index) {
   // The new options reach Filament; shaders for them compile outside the measurement.
   for (int i = 0; i < 5; ++i) Player::Step();
   s.backend->gpu().Finish();
+  // VELLMORA_TIER_SHOTS=folder: a picture of the hall in each tier, for a look.
+  if (const char* folder = std::getenv("VELLMORA_TIER_SHOTS"))
+    s.backend->Screenshot(std::string(folder) + "/hall_" + pm->tiers[static_cast<size_t>(index)].Name + ".png");
   return s;
 }
 
