@@ -123,7 +123,8 @@ bool Gpu::Init(void* nativeWindow, int width, int height) {
   uiView_->setBlendMode(View::BlendMode::TRANSLUCENT);
   Resize(width_, height_);
 
-  for (const char* name : {"lit", "litmasked", "sheen", "transmission", "volume", "carpaint", "glass", "unlit"}) {
+  for (const char* name :
+       {"lit", "litmasked", "clearcoat", "sheen", "transmission", "volume", "carpaint", "glass", "unlit"}) {
     BlobView blob = FindBlob(std::string("material_") + name);
     if (!blob) {
       Log::Errorf("[RENDER] the material {} is missing from the build", name);

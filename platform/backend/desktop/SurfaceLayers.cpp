@@ -52,17 +52,22 @@ const char* FilamentMaterialName(const Material& m) {
     if (c.r > 0 || c.g > 0 || c.b > 0) return "sheen";
   }
   if (m.alphaMode() == AlphaMode::Mask) return "litmasked";
+  // The maps cost three more samples a pixel: only surfaces that have one pay for them.
+  using namespace MaterialProps;
+  if (HasMap(m, kClearCoatMap) || HasMap(m, kClearCoatRoughnessMap) || HasMap(m, kClearCoatNormalMap))
+    return "clearcoat";
   return "lit";
 }
 
 bool IsSurfaceMaterial(const std::string& kind) {
-  return kind == "lit" || kind == "litmasked" || kind == "sheen" || kind == "transmission" || kind == "volume";
+  return kind == "lit" || kind == "litmasked" || kind == "clearcoat" || kind == "sheen" || kind == "transmission" ||
+         kind == "volume";
 }
 
 void ApplySurfaceLayers(filament::MaterialInstance& mi, const std::string& kind, const Material& m,
                         const BindMap& bindMap, const BindUv& bindUv) {
   using namespace MaterialProps;
-  if (kind == "lit" || kind == "litmasked") {
+  if (kind == "clearcoat") {
     mi.setParameter("clearCoatUvSet",
                     LayerUv(bindUv, m, "clearCoatUv", {kClearCoatMap, kClearCoatRoughnessMap, kClearCoatNormalMap}));
     bindMap("clearCoatMap", kClearCoatMap, false, false);

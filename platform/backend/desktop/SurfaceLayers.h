@@ -12,8 +12,8 @@ class MaterialInstance;
 
 namespace engine::desktop {
 
-// "lit", "litmasked", "sheen", "transmission", "volume" (the glTF surface family), or "carpaint",
-// "glass", "unlit".
+// "lit", "litmasked", "clearcoat", "sheen", "transmission", "volume" (the glTF surface family), or
+// "carpaint", "glass", "unlit".
 const char* FilamentMaterialName(const Material& m);
 // The material shares the glTF surface's parameters (maps with their own coordinates).
 bool IsSurfaceMaterial(const std::string& kind);
