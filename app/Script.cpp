@@ -5,9 +5,18 @@
 #include <map>
 #include <sstream>
 
+#include "interaction/OrbitalCamera.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Transform.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
 #include "platform/storage/Storage.h"
+#include "platform/ui/RectTransform.h"
 
 namespace app {
 
@@ -15,6 +24,66 @@ using engine::Input;
 using engine::Vector2;
 
 namespace {
+
+// A point of the screen where a ray from the current camera meets the active object NAME (or one of
+// its parts): the middle of what is drawn of it when that is in view, else the nearest point of a
+// grid over the rectangle it covers on the screen.
+bool ScreenPointOf(const std::string& name, Vector2& out) {
+  engine::GameObject* go = nullptr;
+  for (engine::Transform* t : engine::SceneManager::FindObjectsOfType<engine::Transform>(false))
+    if (t->gameObject()->name == name) {
+      go = t->gameObject();
+      break;
+    }
+  if (!go) return false;
+  const float w = static_cast<float>(engine::Screen::width), h = static_cast<float>(engine::Screen::height);
+  if (const auto* rt = go->GetComponent<engine::ui::RectTransform>()) {
+    const engine::Rect r = rt->screenRect();
+    out = {r.x + r.width / 2, r.y + r.height / 2};
+    return out.x >= 0 && out.y >= 0 && out.x < w && out.y < h;
+  }
+  const engine::Camera* cam = engine::Camera::main();
+  if (!cam) return false;
+  bool any = false;
+  engine::Bounds all{};
+  for (const engine::MeshRenderer* r : go->GetComponentsInChildren<engine::MeshRenderer>()) {
+    if (!r->enabled()) continue;
+    if (!any) all = r->bounds();
+    else all.Encapsulate(r->bounds());
+    any = true;
+  }
+  if (!any) all = {go->transform()->position(), {}};
+  float x0 = w, y0 = h, x1 = 0, y1 = 0;
+  for (int i = 0; i < 8; ++i) {
+    const engine::Vector3 e = all.extents, c{i & 1 ? e.x : -e.x, i & 2 ? e.y : -e.y, i & 4 ? e.z : -e.z};
+    const engine::Vector3 p = cam->WorldToScreenPoint(all.center + c);
+    if (p.z <= 0) continue;
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  x0 = std::max(x0, 0.0f), y0 = std::max(y0, 0.0f), x1 = std::min(x1, w - 1), y1 = std::min(y1, h - 1);
+  if (x1 < x0 || y1 < y0) return false;
+  auto meets = [&](Vector2 at) {
+    engine::RaycastHit hit;
+    return engine::Physics::Raycast(cam->ScreenPointToRay({at.x, at.y, 0}), hit) && hit.collider &&
+           hit.collider->transform()->IsChildOf(go->transform());
+  };
+  const Vector2 middle{(x0 + x1) / 2, (y0 + y1) / 2};
+  constexpr int kSteps = 12;
+  float best = -1;
+  for (int i = 0; i <= kSteps; ++i)
+    for (int j = 0; j <= kSteps; ++j) {
+      const Vector2 at{x0 + (x1 - x0) * i / kSteps, y0 + (y1 - y0) * j / kSteps};
+      const float d = (at - middle).sqrMagnitude();
+      if ((best < 0 || d < best) && meets(at)) {
+        best = d;
+        out = at;
+      }
+    }
+  return best >= 0;
+}
 
 bool KeyByName(std::string name, engine::KeyCode& out) {
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -94,10 +163,10 @@ bool Script::Parse(const std::string& text, const std::string& name) {
       if (words >> what && what == "frames") {
         s.kind = ScriptStep::Kind::WaitFrames;
         if (!numbers(1, 1)) return refuse("wait frames N");
-      } else if (what == "log") {
-        s.kind = ScriptStep::Kind::WaitLog;
+      } else if (what == "log" || what == "seen") {
+        s.kind = what == "log" ? ScriptStep::Kind::WaitLog : ScriptStep::Kind::WaitSeen;
         s.text = rest();
-        if (s.text.empty()) return refuse("wait log TEXT");
+        if (s.text.empty()) return refuse("wait " + what + " TEXT");
       } else {
         words.clear();
         words.seekg(at);
@@ -105,11 +174,31 @@ bool Script::Parse(const std::string& text, const std::string& name) {
         if (!numbers(1, 1)) return refuse("wait SECONDS");
       }
     } else if (verb == "tap") {
-      s.kind = ScriptStep::Kind::Tap;
-      if (!numbers(2, 2)) return refuse("tap X Y");
+      std::string what;
+      std::streampos at = words.tellg();
+      if (words >> what && what == "object") {
+        s.kind = ScriptStep::Kind::TapObject;
+        s.text = rest();
+        if (s.text.empty()) return refuse("tap object NAME");
+      } else {
+        words.clear();
+        words.seekg(at);
+        s.kind = ScriptStep::Kind::Tap;
+        if (!numbers(2, 2)) return refuse("tap X Y");
+      }
     } else if (verb == "drag") {
-      s.kind = ScriptStep::Kind::Drag;
-      if (!numbers(4, 5)) return refuse("drag X1 Y1 X2 Y2 [SECONDS]");
+      std::string what;
+      std::streampos at = words.tellg();
+      if (words >> what && what == "object") {
+        s.kind = ScriptStep::Kind::DragObject;
+        if (!(words >> s.text)) return refuse("drag object NAME DX DY [SECONDS]");
+        if (!numbers(2, 3)) return refuse("drag object NAME DX DY [SECONDS]");
+      } else {
+        words.clear();
+        words.seekg(at);
+        s.kind = ScriptStep::Kind::Drag;
+        if (!numbers(4, 5)) return refuse("drag X1 Y1 X2 Y2 [SECONDS]");
+      }
     } else if (verb == "pinch") {
       s.kind = ScriptStep::Kind::Pinch;
       if (!numbers(3, 4)) return refuse("pinch X Y SCALE [SECONDS]");
@@ -128,6 +217,8 @@ bool Script::Parse(const std::string& text, const std::string& name) {
     } else if (verb == "log") {
       s.kind = ScriptStep::Kind::Log;
       s.text = rest();
+    } else if (verb == "camera") {
+      s.kind = ScriptStep::Kind::Camera;
     } else if (verb == "quit") {
       s.kind = ScriptStep::Kind::Quit;
     } else {
@@ -135,6 +226,10 @@ bool Script::Parse(const std::string& text, const std::string& name) {
     }
     steps.push_back(std::move(s));
   }
+  // Only a script that looks back keeps the lines.
+  bool looksBack = false;
+  for (const auto& step : steps) looksBack |= step.kind == ScriptStep::Kind::WaitSeen;
+  seen_ = looksBack ? std::make_unique<engine::LogCapture>() : nullptr;
   steps_ = std::move(steps);
   next_ = 0;
   return true;
@@ -149,9 +244,11 @@ bool Script::StartStep(const ScriptStep& s, double now, int64_t frame) {
       busyUntil_ = now + n[0];
       return true;
     case K::WaitLog:
+    case K::WaitSeen:
       busy_ = true;
       busyUntil_ = now + 60;
-      awaited_ = std::make_unique<engine::LogCapture>();
+      lookBack_ = s.kind == K::WaitSeen && seen_;
+      if (!lookBack_) awaited_ = std::make_unique<engine::LogCapture>();
       awaitedText_ = s.text;
       return true;
     case K::WaitFrames:
@@ -163,9 +260,35 @@ bool Script::StartStep(const ScriptStep& s, double now, int64_t frame) {
       Input::FeedMouseButton(0, true);
       Input::FeedMouseButton(0, false);
       return true;
+    case K::TapObject: {
+      Vector2 at;
+      if (!ScreenPointOf(s.text, at)) {
+        engine::Log::Warning("[Kyvo] script: " + s.text + " is not on screen; no tap");
+        return true;
+      }
+      engine::Log::Infof("[Kyvo] script: tap {} at ({:.0f}, {:.0f})", s.text, at.x, at.y);
+      Input::FeedMousePosition(at);
+      Input::FeedMouseButton(0, true);
+      Input::FeedMouseButton(0, false);
+      return true;
+    }
+    case K::DragObject:
     case K::Drag: {
-      Vector2 a{n[0], n[1]}, b{n[2], n[3]};
-      double length = n.size() > 4 ? n[4] : 0.5;
+      Vector2 a, b;
+      double length = 0.5;
+      if (s.kind == K::Drag) {
+        a = {n[0], n[1]};
+        b = {n[2], n[3]};
+        length = n.size() > 4 ? n[4] : 0.5;
+      } else {
+        if (!ScreenPointOf(s.text, a)) {
+          engine::Log::Warning("[Kyvo] script: " + s.text + " is not on screen; no drag");
+          return true;
+        }
+        b = a + Vector2{n[0], n[1]};
+        length = n.size() > 2 ? n[2] : 0.5;
+        engine::Log::Infof("[Kyvo] script: drag {} from ({:.0f}, {:.0f})", s.text, a.x, a.y);
+      }
       Input::FeedMousePosition(a);
       Input::FeedMouseButton(0, true);
       motionStart_ = now;
@@ -211,6 +334,21 @@ bool Script::StartStep(const ScriptStep& s, double now, int64_t frame) {
       else engine::Log::Warning("[Kyvo] screenshot skipped: this run does not render");
       return true;
     case K::Log: engine::Log::Info(s.text); return true;
+    case K::Camera: {
+      const engine::Camera* cam = engine::Camera::main();
+      if (!cam) {
+        engine::Log::Info("[Kyvo] camera: none");
+        return true;
+      }
+      const engine::Vector3 p = cam->transform()->position(), f = cam->transform()->forward();
+      std::string orbit;
+      if (const auto* o = engine::SceneManager::FindObjectOfType<Kit::StandardCamera::OrbitalCamera>())
+        orbit = fmt::format(" orbiting at {:.3f} (limits {:.3f} to {:.3f})", o->distance,
+                            o->targetSettings.scrollLimits.x, o->targetSettings.scrollLimits.y);
+      engine::Log::Infof("[Kyvo] camera at ({:.3f}, {:.3f}, {:.3f}) looking ({:.3f}, {:.3f}, {:.3f}){}", p.x, p.y, p.z,
+                         f.x, f.y, f.z, orbit);
+      return true;
+    }
     case K::Quit: quit_ = true; return false;
   }
   return true;
@@ -224,6 +362,13 @@ bool Script::BeforeFrame(double now, int64_t frame) {
       motion_(t);
       if (t < 1) return true;
       motion_ = nullptr;
+      busy_ = false;
+    } else if (lookBack_) {
+      if (!seen_->Contains(awaitedText_)) {
+        if (now < busyUntil_) return true;
+        engine::Log::Warning("[Kyvo] script: no log line with \"" + awaitedText_ + "\" within a minute");
+      }
+      lookBack_ = false;
       busy_ = false;
     } else if (awaited_) {
       if (!awaited_->Contains(awaitedText_)) {

@@ -2,13 +2,18 @@
 // Scripts that drive a headless run, one step per line ('#' starts a comment):
 //   wait SECONDS              wait frames N
 //   wait log TEXT             until a log line contains TEXT (at most a minute)
+//   wait seen TEXT            the same, counting the lines logged since the script was loaded
 //   tap X Y                   a press and release of the pointer (pixels, origin bottom-left)
+//   tap object NAME           the same where the active object NAME is on screen (a point a ray from
+//                             the camera meets it, or the middle of an interface element)
+//   drag object NAME DX DY [SECONDS]   a drag from there by DX, DY pixels
 //   drag X1 Y1 X2 Y2 [SECONDS]
 //   pinch X Y SCALE [SECONDS] two fingers around X Y spreading (SCALE > 1) or closing
 //   key NAME                  a key press (a letter, "escape", "return", "space", "f1", ...)
 //   text STRING               typed text
 //   screenshot PATH           a picture of the frame (when the run renders)
 //   log TEXT                  writes TEXT to the log
+//   camera                    logs where the current camera stands and where it looks
 //   quit
 #include <functional>
 #include <memory>
@@ -21,7 +26,23 @@
 namespace app {
 
 struct ScriptStep {
-  enum class Kind { Wait, WaitFrames, WaitLog, Tap, Drag, Pinch, Key, Text, Screenshot, Log, Quit };
+  enum class Kind {
+    Wait,
+    WaitFrames,
+    WaitLog,
+    WaitSeen,
+    Tap,
+    TapObject,
+    DragObject,
+    Drag,
+    Pinch,
+    Key,
+    Text,
+    Screenshot,
+    Log,
+    Camera,
+    Quit
+  };
   Kind kind = Kind::Wait;
   std::vector<float> numbers;
   std::string text;
@@ -54,6 +75,9 @@ class Script {
   bool quit_ = false;
   // The lines logged since a wait for a log line began, and what it waits for.
   std::unique_ptr<engine::LogCapture> awaited_;
+  // Every line logged since the script was loaded (for the waits that look back).
+  std::unique_ptr<engine::LogCapture> seen_;
+  bool lookBack_ = false;
   std::string awaitedText_;
 };
 

@@ -110,6 +110,18 @@ void BuildInteractionScene() {
   orbit->idleRotationSpeed = 0.0012f;  // about 14 degrees a second once the visitor lets go
   input->cameraController.Reset(orbit);
   cameras->fpsCamera.Reset(orbit);
+  // Inside a panorama: the camera turns in place at the sphere's centre, slower than in the hall,
+  // and nearly all the way up and down.
+  auto panorama = std::make_shared<CameraSettings>(*ShowroomPreset());
+  panorama->name = "360";
+  panorama->xSensitivity = 2.2f;
+  panorama->ySensitivity = 1.4f;
+  panorama->scrollSensitivity = 0;
+  panorama->cameraHeight = 0;
+  cameras->_360Settings.reset(panorama);
+  cameras->_360SelSettings.defaultDistance = 0.05f;
+  cameras->_360SelSettings.scrollLimits = {0.05f, 0.05f};
+  cameras->_360SelSettings.yLock = {0.35f, 2.8f};
 }
 
 }  // namespace Kit::Interactions

@@ -65,7 +65,10 @@ void NameTagManager::HideNametag(const Client::Car* car) {
 }
 
 void NameTagManager::HideNametag(const std::string& id) {
-  if (NameTagObject* tag = GetNametag(id)) tag->Hide();
+  if (NameTagObject* tag = GetNametag(id)) {
+    tag->Hide();
+    engine::Log::Info("[Kyvo] [NameTagManager] tag of " + id + " hidden");
+  }
 }
 
 void NameTagManager::ShowNametag() {
@@ -73,6 +76,7 @@ void NameTagManager::ShowNametag() {
     NameTagObject* tag = ref.get();
     if (tag && (tag->isSuppressed() || tag->alpha() < tag->DefaultAlpha)) tag->Show();
   }
+  engine::Log::Info("[Kyvo] [NameTagManager] tags shown");
 }
 
 void NameTagManager::CreateSceneNametags() {

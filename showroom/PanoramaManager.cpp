@@ -4,6 +4,7 @@
 #include "core/InitManager.h"
 #include "core/Stage.h"
 #include "interaction/CameraSet.h"
+#include "interaction/OrbitalCamera.h"
 #include "interaction/StandardInteraction.h"
 #include "net/NetworkingManager.h"
 #include "platform/core/GameObject.h"
@@ -109,7 +110,12 @@ bool PanoramaManager::Display(const std::vector<uint8_t>& image, int offset) {
     root->SetLocalRotation(engine::Quaternion::Euler(0, static_cast<float>(offset), 0));
   if (auto* content = Platform::P::ContentManager()) content->SetContent(false);
   SetSphere(true);
-  if (auto* cameras = Platform::P::CameraManager()) cameras->Enter360();
+  if (auto* cameras = Platform::P::CameraManager()) {
+    cameras->Enter360();
+    // The camera now turns in place at its pivot: the sphere stands around it.
+    if (engine::Transform* root = panoramaRoot.get())
+      if (auto* camera = cameras->fpsCamera.get(); camera && camera->root) root->SetPosition(camera->root->position());
+  }
   if (auto* taps = Platform::P::StandardInteraction()) taps->SetControls(false, kHold);
   state_ = State::Shown;
   return true;

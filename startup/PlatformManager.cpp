@@ -11,6 +11,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/Screen.h"
 #include "showroom/ShowroomManager.h"
+#include "showroom/StateManager.h"
 #include "startup/Authorization.h"
 #include "startup/ConfigManager.h"
 #include "startup/TranslationDownload.h"
@@ -56,6 +57,14 @@ engine::Routine PlatformManager::StartupRoutine() {
     ui->OnTryEnterShowroom.Add([self] {
       if (self) self->TryEnterShowroom();
     });
+  }
+  // A car asked for by id before any showroom stood: its showroom is entered instead of the default.
+  if (auto* state = Base::InstanceManifest::GetInstance<StateManager>()) {
+    state->PromiseShowroom = [self](const std::string& showroomID) {
+      if (!self) return;
+      engine::Log::Info("[Kyvo] [PlatformManager] promised showroom " + showroomID);
+      self->PromisedShowroomID = showroomID;
+    };
   }
   co_await engine::NextFrame{};
   co_await engine::NextFrame{};

@@ -38,7 +38,14 @@ struct Run {
 Run Enter(devserver::DevServer& server, const fs::path& root) {
   Run run;
   server.ClearRequests();
-  std::ofstream(root / "script.txt") << "wait 30\nquit\n";
+  // The start control, tapped as soon as the language is in (a tap under the fading cover is lost;
+  // the next one lands).
+  {
+    std::ofstream script(root / "script.txt");
+    script << "wait seen [TRANS] switching language\n";
+    for (int i = 0; i < 40; ++i) script << "tap 540 576\nwait 0.05\n";
+    script << "wait 30\nquit\n";
+  }
   const auto start = Clock::now();
   testsupport::Child app({VELLMORA_EXE, "--headless", "--settings", (root / "settings.json").string(), "--script",
                           (root / "script.txt").string(), "vellmoraapp://car?id=4817011"},

@@ -31,8 +31,8 @@ TEST(ShowroomEntry, TheDemoHallStandsWithItsFaultsLogged) {
   std::ofstream(root / "settings.json") << "{\"remoteConfigAddress\": \"" << base << "remote-config\", "
                                         << "\"cacheFolder\": \"" << (root / "cache").string() << "\", "
                                         << "\"dataFolder\": \"" << (root / "data").string() << "\"}";
-  // A link to a car of the hall brings the visitor there as soon as the stock is in.
-  std::ofstream(root / "script.txt") << "wait 12\nquit\n";
+  // A link to a car of the hall: the start control enters that car's hall.
+  std::ofstream(root / "script.txt") << "wait seen [TRANS] switching language\nwait 0.6\ntap 540 576\nwait 12\nquit\n";
   Child app({VELLMORA_EXE, "--headless", "--settings", (root / "settings.json").string(), "--script",
              (root / "script.txt").string(), "--dump-ui", "vellmoraapp://car?id=4817011"},
             STDERR_FILENO, true);

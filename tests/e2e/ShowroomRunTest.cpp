@@ -1,6 +1,6 @@
-// A headless run opened by a link to a placeholder car of the demo hall, then driven by a script of
-// drags, pinches and taps (which reach the hall once the start-up cover is down), against a
-// devserver process serving the demo content.
+// A headless run opened by a link to a placeholder car of the demo hall (the start control enters
+// the car's hall), then driven by a script of drags, pinches and taps, against a devserver process
+// serving the demo content.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -60,7 +60,10 @@ class ShowroomRun : public ::testing::Test {
 TEST_F(ShowroomRun, ALinkToAPlaceholderEntersItsHallDownloadsTheCarAndSelectsIt) {
   // The Tucson stands as a placeholder in the main hall.
   auto app =
-      Run("wait log <b>SELECT</b>: car_hyundai_tucson\n"
+      Run("wait seen [TRANS] switching language\n"
+          "wait 0.6\n"
+          "tap 540 576\n"
+          "wait log <b>SELECT</b>: car_hyundai_tucson\n"
           "wait 1.5\n"
           "drag 300 900 700 860 0.6\n"
           "wait 1\n"

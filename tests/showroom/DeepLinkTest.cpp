@@ -59,6 +59,10 @@ TEST_F(DeepLinks, ALinkAtLaunchEntersItsCarsShowroomAndSelectsItOnce) {
   ForgetAndRestartWith("vellmoraapp://car?id=4817453");  // Tucson: a placeholder of the main hall
   engine::LogCapture log;
   engine::os::DeepLinks::Activate("vellmoraapp://car?id=4817453");  // the same link as an activation
+  // The link's showroom is promised to the start control, which the visitor then taps.
+  auto* platform = Base::InstanceManifest::GetInstance<Platform::PlatformManager>();
+  ASSERT_TRUE(StepUntil([&] { return !platform->PromisedShowroomID.empty(); }, 20));
+  platform->TryEnterShowroom();
   ASSERT_TRUE(
       StepUntil([] { return State()->CurrentCar() && State()->CurrentCar()->ID() == "car_hyundai_tucson"; }, 20));
   EXPECT_EQ(Loader()->ShowroomID(), "showroom_main");

@@ -2,6 +2,7 @@
 
 #include "interaction/CameraSet.h"
 #include "interaction/InteractionManager.h"
+#include "interaction/OrbitalCamera.h"
 #include "interaction/StandardInteraction.h"
 #include "showroom/PanoramaManager.h"
 #include "showroom/StateManager.h"
@@ -49,6 +50,13 @@ TEST_F(Panorama, ShowsTheInteriorTurnedByItsOffsetAndClosesBehindTheStopper) {
   ASSERT_TRUE(Pano()->currentTexture());
   EXPECT_EQ(Pano()->currentTexture()->width(), 2048);
   EXPECT_NEAR(Pano()->panoramaRoot->localEulerAngles().y, 90, 0.01f);
+  // The sphere stands around the camera, which turns in place at its centre once it settled.
+  const auto* orbit = Platform::P::CameraManager()->fpsCamera.get();
+  const engine::Vector3 centre = Pano()->panoramaRoot->position();
+  EXPECT_GT(centre.magnitude(), 1) << "the pivot stands away from the world's origin";
+  EXPECT_LT((centre - orbit->root->position()).magnitude(), 1e-4f);
+  StepFor(1.5);
+  EXPECT_LT((orbit->cam->position() - centre).magnitude(), 0.2f);
   // Shown already: another fetch is refused and the texture stays.
   auto texture = Pano()->currentTexture();
   Fetch("pano_4817038", 0, second);

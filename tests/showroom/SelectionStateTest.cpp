@@ -3,6 +3,7 @@
 #include "interaction/InteractionManager.h"
 #include "interaction/SelectionManager.h"
 #include "showroom/StateManager.h"
+#include "startup/PlatformManager.h"
 
 namespace showroomtest {
 namespace {
@@ -80,9 +81,16 @@ TEST_F(SelectionState, ACarOutsideTheStockIsSelectedWithoutGroupOrVariant) {
 }
 
 TEST_F(SelectionState, AStockIdBringsTheVisitorToItsCar) {
-  // Before any showroom: the car's showroom is entered, then the car selected.
+  // Before any showroom: the car's showroom is promised to the start control, which enters it
+  // instead of the default; then the car is selected.
+  auto* platform = Base::InstanceManifest::GetInstance<Platform::PlatformManager>();
+  ASSERT_NE(platform, nullptr);
   State()->SelectOrPromiseCar("4817011");
   EXPECT_TRUE(Loader()->IsPromisingCar());
+  ASSERT_TRUE(StepUntil([&] { return !platform->PromisedShowroomID.empty(); }, 10));
+  EXPECT_EQ(platform->PromisedShowroomID, "showroom_main");
+  EXPECT_FALSE(Loader()->IsInShowroom()) << "nothing is entered before the start control";
+  platform->TryEnterShowroom();
   ASSERT_TRUE(SelectedWithin("car_skoda_octavia", 15));
   EXPECT_EQ(Loader()->ShowroomID(), "showroom_main");
   EXPECT_FALSE(Loader()->IsPromisingCar());

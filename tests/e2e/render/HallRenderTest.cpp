@@ -174,9 +174,11 @@ TEST_F(HallRender, TheDemoHallShowsItsRoomPlaceholdersAndAPaintedCarEachWithItsT
                                         << "\"queueSolveSpeed\": 0.05, "
                                         << "\"cacheFolder\": \"" << (dir_ / "cache").string() << "\", "
                                         << "\"dataFolder\": \"" << (dir_ / "data").string() << "\"}";
-  // The visitor arrives by a link to a car of the hall: the app enters the hall and selects the car.
-  // The picture is taken once the camera has flown to it, before it starts to drift on its own.
-  std::ofstream(dir_ / "script.txt") << "wait log <b>SELECT</b>\nwait 2\nquit\n";
+  // The visitor arrives by a link to a car of the hall: the start control enters the hall and the
+  // car is selected. The picture is taken once the camera has flown to it, before it starts to
+  // drift on its own.
+  std::ofstream(dir_ / "script.txt")
+      << "wait seen [TRANS] switching language\nwait 0.6\ntap 480 162\nwait log <b>SELECT</b>\nwait 2\nquit\n";
   const std::string selected = "Škoda Kodiaq";
   const std::string link = "vellmoraapp://car?id=" + StockIdOf(selected);
   ASSERT_NE(link.back(), '=') << "the stock holds no " << selected;
@@ -259,8 +261,11 @@ TEST_F(HallRender, AWindowReachesTheHallWithoutStayingBlack) {
   std::ofstream script(dir_ / "script.txt");
   // A picture every fifth of a second or so (taking one costs a little time too), until well after
   // the hall stands.
-  for (int i = 0; i < 60; ++i)
+  // The start control is tapped once the language is in (the first pictures are taken meanwhile).
+  for (int i = 0; i < 60; ++i) {
+    if (i == 10) script << "wait seen [TRANS] switching language\nwait 0.6\ntap 480 162\n";
     script << "screenshot " << (dir_ / ("frame_" + std::to_string(i) + ".png")).string() << "\nwait 0.2\n";
+  }
   script << "quit\n";
   script.close();
   const std::string link = "vellmoraapp://car?id=" + StockIdOf("Škoda Kodiaq");
