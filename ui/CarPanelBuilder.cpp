@@ -9,10 +9,12 @@
 #include "platform/ui/Text.h"
 #include "ui/BetterSnappingScroll.h"
 #include "ui/ColorConfigurator.h"
+#include "ui/ColorPickerBuilder.h"
 #include "ui/ContactFormBuilder.h"
 #include "ui/DescriptionTab.h"
 #include "ui/GalleryTab.h"
 #include "ui/HomeTab.h"
+#include "ui/LocalizationText.h"
 #include "ui/SnappingScrollRect.h"
 
 namespace ui {
@@ -37,6 +39,14 @@ Text* Label(GameObject* parent, const std::string& name, Vector2 anchorMin, Vect
   t->SetFontStyle(style);
   t->raycastTarget = false;
   return t;
+}
+
+// A text of the interface language: the translation of `key`.
+Text* Caption(GameObject* parent, const std::string& name, const std::string& key, Vector2 anchorMin, Vector2 anchorMax,
+              int size, TextAnchor align = TextAnchor::UpperLeft, Color color = Color::white()) {
+  RectTransform* rt = Node(name, parent);
+  rt->Set(anchorMin, anchorMax, {0, 0}, {0, 0});
+  return Kit::UI::AddLocalizedText(rt->gameObject(), key, size, align, color)->text.get();
 }
 
 template <typename T>
@@ -98,7 +108,7 @@ HomeTab* BuildHome(GameObject* bar) {
   GameObject* go = home->gameObject();
   GameObject* full = Stretched("Full", go)->gameObject();
   GameObject* preview = Stretched("Preview", go)->gameObject();
-  Label(preview, "Hint", {0.05f, 0.4f}, {0.95f, 0.6f}, 34, TextAnchor::MiddleCenter)->SetText("");
+  Caption(preview, "Hint", "ui_couldnt_get_data", {0.05f, 0.4f}, {0.95f, 0.6f}, 34, TextAnchor::MiddleCenter);
   home->fullContent.Reset(full);
   home->previewContent.Reset(preview);
   home->carName.Reset(Label(go, "CarName", {0.05f, 0.88f}, {0.95f, 0.97f}, 46, TextAnchor::UpperLeft, FontStyle::Bold));
@@ -119,13 +129,14 @@ HomeTab* BuildHome(GameObject* bar) {
 
   // The paint list: the stocked colours, then the others.
   RectTransform* listRt = Node("Colors", go);
-  listRt->Set({0.05f, 0.05f}, {0.95f, 0.45f}, {0, 0}, {0, 0});
+  listRt->Set({0.05f, 0.2f}, {0.95f, 0.47f}, {0, 0}, {0, 0});
   listRt->gameObject()->AddComponent<CanvasGroup>();
   auto* list = listRt->gameObject()->AddComponent<Kit::UI::ColorConfigurator>();
-  Text* availableHeading = Label(listRt->gameObject(), "AvailableHeading", {0, 0.85f}, {1, 1}, 28);
-  availableHeading->SetText("<b>Skladem</b>");
-  Text* otherHeading = Label(listRt->gameObject(), "OtherHeading", {0, 0.4f}, {1, 0.55f}, 28);
-  otherHeading->SetText("<b>Na objednávku</b>");
+  Text* availableHeading =
+      Caption(listRt->gameObject(), "AvailableHeading", "home_available_colors", {0, 0.85f}, {1, 1}, 28);
+  availableHeading->SetFontStyle(FontStyle::Bold);
+  Text* otherHeading = Caption(listRt->gameObject(), "OtherHeading", "home_other_colors", {0, 0.4f}, {1, 0.55f}, 28);
+  otherHeading->SetFontStyle(FontStyle::Bold);
   list->paintAvailabiltyGO.emplace_back(availableHeading->gameObject());
   list->paintAvailabiltyGO.emplace_back(otherHeading->gameObject());
   auto section = [&](const char* name, Vector2 mn, Vector2 mx) {
@@ -158,6 +169,12 @@ HomeTab* BuildHome(GameObject* bar) {
   button->disableInteractions = false;
   list->clrTemplate.Reset(button);
   home->colorConfigurator.Reset(list);
+
+  // A colour of the visitor's own below the paint jobs.
+  Caption(go, "PickerHeading", "home_colors", {0.05f, 0.15f}, {0.95f, 0.19f}, 28)->SetFontStyle(FontStyle::Bold);
+  RectTransform* pickerRt = Node("Picker", go);
+  pickerRt->Set({0.05f, 0.03f}, {0.95f, 0.15f}, {0, 0}, {0, 0});
+  BuildColorPicker(pickerRt->gameObject());
   return home;
 }
 
@@ -182,15 +199,45 @@ NavbarTab* BuildDescription(GameObject* bar) {
   } figures[] = {{"Provoz", &DescriptionTab::provoz}, {"Tachometr", &DescriptionTab::tachometr},
                  {"Objem", &DescriptionTab::objem},   {"Vykon", &DescriptionTab::vykon},
                  {"Palivo", &DescriptionTab::palivo}, {"Karoserie", &DescriptionTab::karoserie}};
+  const char* captions[] = {"desc_in_operation", "desc_mileage", "desc_engine_volume",
+                            "desc_engine_power", "desc_fuel",    "desc_body"};
   for (size_t i = 0; i < std::size(figures); ++i) {
-    const float top = 0.78f - 0.05f * static_cast<float>(i);
-    (view->*figures[i].field).Reset(Label(full, figures[i].name, {0.05f, top - 0.05f}, {0.95f, top}, 30));
+    const float top = 0.78f - 0.04f * static_cast<float>(i);
+    Caption(full, std::string(figures[i].name) + " Caption", captions[i], {0.05f, top - 0.04f}, {0.5f, top}, 28,
+            TextAnchor::MiddleLeft, {0.75f, 0.76f, 0.8f, 1});
+    (view->*figures[i].field)
+        .Reset(Label(full, figures[i].name, {0.5f, top - 0.04f}, {0.95f, top}, 28, TextAnchor::MiddleRight));
   }
-  view->longDescription.Reset(Label(full, "Long", {0.05f, 0.12f}, {0.95f, 0.46f}, 26));
+  // The equipment: one icon per feature, lit when the car has it.
+  const char* equipment[] = {
+      "equip_warranty",       "equip_towbar",           "equip_aux_heating",    "equip_keyless",
+      "equip_camera360",      "equip_adaptive_cruise",  "equip_panoramic_roof", "equip_massage_seats",
+      "equip_air_suspension", "equip_heated_wheel",     "equip_soft_close",     "equip_blind_spot",
+      "equip_lane_assist",    "equip_ventilated_seats", "equip_power_tailgate", "equip_heated_seats"};
+  RectTransform* icons = Node("Equipment", full);
+  icons->Set({0.05f, 0.36f}, {0.95f, 0.53f}, {0, 0}, {0, 0});
+  for (size_t i = 0; i < std::size(equipment); ++i) {
+    const float col = static_cast<float>(i % 2), row = static_cast<float>(i / 2);
+    RectTransform* item = Node(std::string("Icon ") + equipment[i], icons->gameObject());
+    item->Set({0.5f * col, 1 - (row + 1) / 8}, {0.5f * (col + 1), 1 - row / 8}, {0, 0}, {0, 0});
+    RectTransform* dot = Node("Image", item->gameObject());
+    dot->Set({0, 0.2f}, {0, 0.8f}, {14, 0}, {16, 0});
+    auto* icon = item->gameObject()->AddComponent<IkonaVybavy>();
+    icon->image.Reset(Fill(dot, Color::white()));
+    icon->image->raycastTarget = false;
+    icon->text.Reset(Caption(item->gameObject(), "Text", equipment[i], {0.1f, 0}, {1, 1}, 22, TextAnchor::MiddleLeft));
+    view->ikony.emplace_back(icon);
+  }
+  view->iconActiveColor = kAccent;
+  view->iconDisabledColor = {0.45f, 0.46f, 0.5f, 0.8f};
+  view->longDescription.Reset(Label(full, "Long", {0.05f, 0.12f}, {0.95f, 0.35f}, 24));
   RectTransform* link = Node("Profile", full);
   link->Set({0.05f, 0.03f}, {0.95f, 0.1f}, {0, 0}, {0, 0});
   Fill(link, kAccent);
   view->externalProfileLink.Reset(link->gameObject()->AddComponent<Button>());
+  Caption(link->gameObject(), "Label", "desc_web_profile", {0, 0}, {1, 1}, 30, TextAnchor::MiddleCenter,
+          {0.08f, 0.08f, 0.1f, 1});
+  Caption(none, "Hint", "ui_couldnt_get_data", {0.05f, 0.4f}, {0.95f, 0.6f}, 34, TextAnchor::MiddleCenter);
   tab->preShow.Add([view] { view->Show(); });
   return tab;
 }
@@ -218,6 +265,9 @@ GalleryTab* BuildGallery(GameObject* bar, GameObject* screen, FullscreenGallery*
   RectTransform* interior = Node("Interior", full);
   interior->Set({0.05f, 0.3f}, {0.95f, 0.4f}, {0, 0}, {0, 0});
   Fill(interior, kAccent);
+  Caption(interior->gameObject(), "Label", "gallery_interior360", {0, 0}, {1, 1}, 32, TextAnchor::MiddleCenter,
+          {0.08f, 0.08f, 0.1f, 1});
+  Caption(none, "Hint", "gallery_no_photos", {0.05f, 0.4f}, {0.95f, 0.6f}, 34, TextAnchor::MiddleCenter);
   gallery->interiorView.Reset(interior->gameObject());
   gallery->interiorButton.Reset(interior->gameObject()->AddComponent<Button>());
 
@@ -237,6 +287,7 @@ GalleryTab* BuildGallery(GameObject* bar, GameObject* screen, FullscreenGallery*
   RectTransform* toggle = Node("FullscreenToggle", full);
   toggle->Set({0.8f, 0.9f}, {0.95f, 0.97f}, {0, 0}, {0, 0});
   Fill(toggle, {1, 1, 1, 0.3f});
+  Caption(toggle->gameObject(), "Label", "gallery_fullscreen", {0, 0}, {1, 1}, 24, TextAnchor::MiddleCenter);
   auto* toggleButton = toggle->gameObject()->AddComponent<Button>();
   toggleButton->onClick.AddListener([fullscreen] { fullscreen->ToggleFullscreen(); });
   return gallery;
@@ -265,6 +316,32 @@ InterestedTab* BuildInterested(GameObject* bar) {
   return tab;
 }
 
+// Over a shown interior: the way back out. The bar packs while the interior is shown.
+void BuildInteriorControls(GameObject* parent, Kit::UI::Navbar* bar, GalleryTab* gallery) {
+  RectTransform* rt = Node("InteriorControls", parent);
+  rt->Set({0, 0.9f}, {1, 1}, {0, 0}, {0, 0});
+  rt->gameObject()->AddComponent<CanvasGroup>();
+  auto* page = rt->gameObject()->AddComponent<Kit::UI::Page>();
+  page->hiddenOnStart = true;
+  page->fadeTime = 0.3f;
+  RectTransform* close = Node("CloseInterior", rt->gameObject());
+  close->Set({0.6f, 0.2f}, {0.97f, 0.8f}, {0, 0}, {0, 0});
+  Fill(close, kPanel);
+  Caption(close->gameObject(), "Label", "gallery_close_360", {0, 0}, {1, 1}, 32, TextAnchor::MiddleCenter);
+  auto* button = close->gameObject()->AddComponent<Button>();
+  Ref<Kit::UI::Page> overlay(page);
+  Ref<GalleryTab> tab(gallery);
+  Ref<Kit::UI::Navbar> navbar(bar);
+  button->onClick.AddListener([overlay, tab] {
+    if (tab) tab->ExitPanorama();
+    if (overlay) overlay->Hide();
+  });
+  gallery->showInteriorUI.Add([overlay, navbar] {
+    if (navbar) navbar->Close();
+    if (overlay) overlay->Show();
+  });
+}
+
 }  // namespace
 
 CarPanel BuildCarPanel(GameObject* parent) {
@@ -287,7 +364,8 @@ CarPanel BuildCarPanel(GameObject* parent) {
   GalleryTab* gallery = BuildGallery(barGo, parent, fullscreen);
   InterestedTab* interested = BuildInterested(barGo);
   NavbarTab* tabs[] = {home, description, gallery, interested};
-  const char* titles[] = {"Domů", "Popis", "Galerie", "Zájem"};
+  const char* titles[] = {"Home", "Description", "Gallery", "Interested"};
+  const char* titleKeys[] = {"nav_home", "nav_description", "nav_gallery", "nav_interested"};
 
   // The tab buttons along the bottom of the bar.
   RectTransform* strip = Node("TabButtons", barGo);
@@ -298,8 +376,7 @@ CarPanel BuildCarPanel(GameObject* parent) {
     RectTransform* b = Node(std::string("Tab ") + titles[i], strip->gameObject());
     Image* img = Fill(b, {0, 0, 0, 0.01f});
     auto* button = b->gameObject()->AddComponent<Button>();
-    Text* t = Label(b->gameObject(), "Label", {0, 0}, {1, 1}, 30, TextAnchor::MiddleCenter);
-    t->SetText(titles[i]);
+    Text* t = Caption(b->gameObject(), "Label", titleKeys[i], {0, 0}, {1, 1}, 28, TextAnchor::MiddleCenter);
     auto* tb = b->gameObject()->AddComponent<Kit::UI::TabTextButton>();
     tb->image.Reset(img);
     tb->text.Reset(t);
@@ -319,6 +396,7 @@ CarPanel BuildCarPanel(GameObject* parent) {
   }
   bar->defaultTab.Reset(home);
   panel.navbar = bar;
+  BuildInteriorControls(parent, bar, gallery);
 
   RectTransform* fadeRt = Stretched("FadeScreen", parent);
   auto* fadeGroup = fadeRt->gameObject()->AddComponent<CanvasGroup>();

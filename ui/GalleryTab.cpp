@@ -55,6 +55,8 @@ void GalleryTab::EnterView() {
   auto* data = Base::InstanceManifest::GetInstance<Client::DataManager>();
   const bool hasInterior = data && data->TryGet360(v->car_id, interior);
   if (interiorView) interiorView->SetActive(hasInterior);
+  engine::Log::Info("[UI] gallery: " + std::to_string(count) + " photos, " +
+                    (hasInterior ? "an interior" : "no interior"));
   if (!hasInterior || !interiorButton) return;
   interiorButton->SetInteractable(!interiorPending_);
   interiorButton->onClick.RemoveAllListeners();

@@ -76,6 +76,7 @@ void Navbar::Close() {
 }
 
 void Navbar::Peek() {
+  engine::Log::Info("[UI] navigation bar peeks");
   Close();
   if (Tab* t = current.get()) t->HideInstantly();
   current = engine::Ref<Tab>(defaultTab.get());
