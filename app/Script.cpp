@@ -255,11 +255,7 @@ bool Script::StartStep(const ScriptStep& s, double now, int64_t frame) {
       busy_ = true;
       busyUntilFrame_ = frame + static_cast<int64_t>(n[0]);
       return true;
-    case K::Tap:
-      Input::FeedMousePosition({n[0], n[1]});
-      Input::FeedMouseButton(0, true);
-      Input::FeedMouseButton(0, false);
-      return true;
+    case K::Tap: Click({n[0], n[1]}, frame); return true;
     case K::TapObject: {
       Vector2 at;
       if (!ScreenPointOf(s.text, at)) {
@@ -267,9 +263,7 @@ bool Script::StartStep(const ScriptStep& s, double now, int64_t frame) {
         return true;
       }
       engine::Log::Infof("[Kyvo] script: tap {} at ({:.0f}, {:.0f})", s.text, at.x, at.y);
-      Input::FeedMousePosition(at);
-      Input::FeedMouseButton(0, true);
-      Input::FeedMouseButton(0, false);
+      Click(at, frame);
       return true;
     }
     case K::DragObject:
@@ -354,6 +348,15 @@ bool Script::StartStep(const ScriptStep& s, double now, int64_t frame) {
   return true;
 }
 
+// As a mouse clicks: the pointer arrives first and rests for a few frames, so that what lies under
+// it (a panel, the 3D view) knows before the button goes down and up.
+void Script::Click(Vector2 at, int64_t frame) {
+  Input::FeedMousePosition(at);
+  clickPending_ = true;
+  busy_ = true;
+  busyUntilFrame_ = frame + 3;
+}
+
 bool Script::BeforeFrame(double now, int64_t frame) {
   if (quit_) return false;
   if (busy_) {
@@ -382,6 +385,11 @@ bool Script::BeforeFrame(double now, int64_t frame) {
       if (frame < busyUntilFrame_) return true;
       busyUntilFrame_ = 0;
       busy_ = false;
+      if (clickPending_) {
+        clickPending_ = false;
+        Input::FeedMouseButton(0, true);
+        Input::FeedMouseButton(0, false);
+      }
     } else {
       if (now < busyUntil_) return true;
       busy_ = false;

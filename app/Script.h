@@ -3,7 +3,8 @@
 //   wait SECONDS              wait frames N
 //   wait log TEXT             until a log line contains TEXT (at most a minute)
 //   wait seen TEXT            the same, counting the lines logged since the script was loaded
-//   tap X Y                   a press and release of the pointer (pixels, origin bottom-left)
+//   tap X Y                   the pointer moved there, and three frames later pressed and released
+//                             (pixels, origin bottom-left)
 //   tap object NAME           the same where the active object NAME is on screen (a point a ray from
 //                             the camera meets it, or the middle of an interface element)
 //   drag object NAME DX DY [SECONDS]   a drag from there by DX, DY pixels
@@ -64,12 +65,14 @@ class Script {
 
  private:
   bool StartStep(const ScriptStep& s, double now, int64_t frame);
+  void Click(engine::Vector2 at, int64_t frame);
   std::vector<ScriptStep> steps_;
   size_t next_ = 0;
   // The running step (waits and gestures span frames).
   bool busy_ = false;
   double busyUntil_ = 0;
   int64_t busyUntilFrame_ = 0;
+  bool clickPending_ = false;             // a tap's press and release, due when the frame wait ends
   std::function<void(double t)> motion_;  // t in [0, 1]
   double motionStart_ = 0, motionLength_ = 0;
   bool quit_ = false;

@@ -25,7 +25,7 @@ TEST(Script, RefusesUnreadableLinesWithTheirNumber) {
   }
 }
 
-TEST(Script, TapPressesAndReleasesWithinOneFrameAndWaitsSpanFrames) {
+TEST(Script, TapRestsThePointerThenPressesAndReleasesWithinOneFrameAndWaitsSpanFrames) {
   Player::Reset();
   Input::Reset();
   app::Script s;
@@ -33,11 +33,17 @@ TEST(Script, TapPressesAndReleasesWithinOneFrameAndWaitsSpanFrames) {
   ASSERT_EQ(s.steps().size(), 4u);
   double t = 0;
   int64_t frame = 0;
+  // The pointer arrives and rests three frames before the button goes down and up in one frame.
+  for (; frame < 3; ++frame) {
+    EXPECT_TRUE(s.BeforeFrame(t, frame));
+    Player::Step();
+    EXPECT_EQ(Input::mousePosition(), (Vector2{10, 20}));
+    EXPECT_FALSE(Input::GetMouseButtonDown(0)) << frame;
+  }
   EXPECT_TRUE(s.BeforeFrame(t, frame));
   Player::Step();
   EXPECT_TRUE(Input::GetMouseButtonDown(0));
   EXPECT_TRUE(Input::GetMouseButtonUp(0));
-  EXPECT_EQ(Input::mousePosition(), (Vector2{10, 20}));
   int frames = 0;
   while (s.BeforeFrame(t, ++frame) && frames < 100) {
     t += 1.0 / 60;

@@ -64,9 +64,10 @@ class Browse : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(root, ec);
   }
-  // A headless run (1080 x 1920) with a temporary home, opened by a link to the Tucson.
+  // A headless run (1080 x 1920) with a temporary home, opened by a link to the Tucson: the start
+  // control enters its hall once the language is in.
   std::unique_ptr<Child> Run(const std::string& script) {
-    std::ofstream(root / "script.txt") << script;
+    std::ofstream(root / "script.txt") << "wait seen [TRANS] switching language\nwait 0.6\ntap 540 576\n" << script;
     setenv("HOME", (root / "home").c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
     auto app = std::make_unique<Child>(

@@ -81,7 +81,8 @@ TEST(BrowseRender, TheCarListShowsPhotosAndASavedPhotoCarriesTheDealersMark) {
                                        << "\"cacheFolder\": \"" << (dir / "cache").string() << "\", "
                                        << "\"dataFolder\": \"" << (dir / "data").string() << "\"}";
   // Half the reference size: the side column's buttons and the preview's at half their places.
-  std::ofstream(dir / "script.txt") << "wait log <b>SELECT</b>: car_hyundai_tucson\nwait 1\n"
+  std::ofstream(dir / "script.txt") << "wait seen [TRANS] switching language\nwait 0.6\ntap " << kW / 2 << " "
+                                    << kH * 3 / 10 << "\nwait log <b>SELECT</b>: car_hyundai_tucson\nwait 1\n"
                                     << "tap 60 830\nwait 5\nscreenshot " << (dir / "list.png").string() << "\n"
                                     << "tap 60 888\nwait log [UI] OnNewImage\nwait 0.6\n"
                                     << "screenshot " << (dir / "preview.png").string() << "\n"
