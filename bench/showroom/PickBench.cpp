@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/Scenes.h"
+#include "bench/BenchMemory.h"
 #include "catalogue/DataManager.h"
 #include "core/Hub.h"
 #include "interaction/InteractionManager.h"
@@ -33,7 +34,6 @@
 #include "showroom/ImpostorManager.h"
 #include "showroom/ShowroomManager.h"
 #include "startup/Deployment.h"
-#include "bench/BenchMemory.h"
 #include "tests/support/DemoContent.h"
 #include "tools/devserver/DevServer.h"
 
@@ -106,12 +106,27 @@ int main() {
   loader->EnterShowroom("showroom_main");
   if (!RunUntil([&] { return !loader->IsLoading(); }, 30)) return 1;
 
+  // Every placeholder of the hall, whichever cars the generator made placeholders.
   auto* impostors = Base::InstanceManifest::GetInstance<ImpostorManager>();
   std::vector<std::string> ids;
-  for (const char* id : {"car_skoda_fabia", "car_vw_passat", "car_hyundai_tucson", "car_toyota_corolla", "car_bmw_x5",
-                         "car_porsche_911", "car_ford_transit"})
-    if (impostors->GetImpostor(id)) ids.push_back(id);
+  for (const auto& e : fs::directory_iterator(testsupport::DemoContent() / "bundles" / "common")) {
+    const std::string id = e.path().stem().string();
+    if (id.rfind("car_", 0) == 0 && impostors->GetImpostor(id)) ids.push_back(id);
+  }
+  std::sort(ids.begin(), ids.end());
   if (ids.empty()) return 1;
+  // The largest demo car, as the bundle-load benchmark chooses it: the largest car file of all.
+  std::string largest;
+  uintmax_t largestSize = 0;
+  for (const auto& e : fs::recursive_directory_iterator(testsupport::DemoContent()))
+    if (e.path().filename().string().rfind("car_", 0) == 0 && e.file_size() > largestSize) {
+      largestSize = e.file_size();
+      largest = e.path().stem().string();
+    }
+  if (std::find(ids.begin(), ids.end(), largest) == ids.end()) {
+    std::printf("the largest demo car %s is no placeholder of the hall\n", largest.c_str());
+    return 1;
+  }
 
   // Every car downloaded once: the picks below find the cache warm.
   auto pick = [&](const std::string& id) -> double {
@@ -124,17 +139,6 @@ int main() {
   };
   for (const auto& id : ids)
     if (pick(id) < 0) return 1;
-
-  std::string largest;
-  uintmax_t largestSize = 0;
-  for (const auto& id : ids) {
-    const std::string path = Base::Cache::CacheManager::GetPath(id);
-    std::error_code ec;
-    if (uintmax_t size = fs::file_size(path, ec); !ec && size > largestSize) {
-      largestSize = size;
-      largest = id;
-    }
-  }
 
   double first = 0, last = 0;
   std::vector<double> largestPicks;
