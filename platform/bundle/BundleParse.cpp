@@ -95,12 +95,75 @@ bool CheckContainer(const uint8_t* data, size_t size, std::string& error) {
 // view, which the reader refuses: those index references are dropped (the decoder supplies the
 // indices). Meshopt fallback buffers hold no data in the file: they are declared one byte long
 // (their views are replaced by the decoded data afterwards). Other files are passed as they are.
+// Draco primitives' "indices" keys renamed in place to a name the reader ignores ("indice_", of the
+// same length, so the file keeps its layout): one pass over the text instead of a JSON round trip.
+// The decoder supplies those primitives' indices. False when nothing was renamed.
+bool HideDracoIndices(char* json, size_t length) {
+  constexpr size_t kNone = std::numeric_limits<size_t>::max();
+  struct Level {
+    bool object = false;
+    bool expectKey = true;
+    bool draco = false;  // has extensions.KHR_draco_mesh_compression
+    std::string_view key;
+    size_t keyAt = kNone, indicesAt = kNone;
+  };
+  std::vector<Level> stack;
+  bool changed = false;
+  for (size_t i = 0; i < length;) {
+    const char c = json[i];
+    if (c == '"') {
+      const size_t start = i++;
+      while (i < length && json[i] != '"') i += json[i] == '\\' ? 2 : 1;
+      if (i >= length) return changed;
+      const std::string_view text(json + start + 1, i - start - 1);
+      ++i;
+      if (!stack.empty() && stack.back().object && stack.back().expectKey) {
+        Level& top = stack.back();
+        top.key = text;
+        top.keyAt = start;
+        top.expectKey = false;
+        if (text == "KHR_draco_mesh_compression" && stack.size() >= 2 && stack[stack.size() - 2].object &&
+            stack[stack.size() - 2].key == "extensions")
+          stack[stack.size() - 2].draco = true;
+      }
+      continue;
+    }
+    if (c == '{' || c == '[') {
+      if (stack.size() >= static_cast<size_t>(kMaxJsonDepth)) return changed;
+      stack.push_back({});
+      stack.back().object = c == '{';
+    } else if (c == '}' || c == ']') {
+      if (stack.empty()) return changed;
+      const Level top = stack.back();
+      stack.pop_back();
+      if (top.object && top.draco && top.indicesAt != kNone && top.indicesAt + 9 <= length &&
+          std::string_view(json + top.indicesAt, 9) == "\"indices\"") {
+        std::memcpy(json + top.indicesAt, "\"indice_\"", 9);
+        changed = true;
+      }
+    } else if (c == ',') {
+      if (!stack.empty() && stack.back().object) stack.back().expectKey = true;
+    } else if ((c >= '0' && c <= '9') && !stack.empty() && stack.back().object && !stack.back().expectKey &&
+               stack.back().key == "indices" && stack.back().indicesAt == kNone) {
+      stack.back().indicesAt = stack.back().keyAt;
+    }
+    ++i;
+  }
+  return changed;
+}
+
 bool AdjustForCompression(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
   const uint32_t jsonLength = ReadU32(data + 12);
   const std::string_view text(reinterpret_cast<const char*>(data + 20), jsonLength);
-  if (text.find("KHR_draco_mesh_compression") == std::string_view::npos &&
-      text.find("EXT_meshopt_compression") == std::string_view::npos)
-    return false;
+  const bool draco = text.find("KHR_draco_mesh_compression") != std::string_view::npos;
+  const bool meshopt = text.find("EXT_meshopt_compression") != std::string_view::npos;
+  if (!draco && !meshopt) return false;
+  if (!meshopt) {
+    // Draco alone: the file as it is, its primitives' index references renamed.
+    const size_t total = std::min<size_t>(size, ReadU32(data + 8));
+    out.assign(data, data + total);
+    return HideDracoIndices(reinterpret_cast<char*>(out.data() + 20), jsonLength);
+  }
   nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return false;
   bool changed = false;

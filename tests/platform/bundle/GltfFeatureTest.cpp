@@ -250,6 +250,44 @@ TEST_F(GltfFeatures, DracoCompressedGeometryEqualsItsUncompressedTwin) {
     EXPECT_LT((decoded->bounds().extents - twin->bounds().extents).magnitude(), 1e-3f);
     AssetBundle::UnloadAllAssetBundles(true);
   }
+  {
+    // Beside a compressed primitive, a plain one keeps its own indices (and a sparse accessor its
+    // "indices" object).
+    AssetBundle::UnloadAllAssetBundles(true);
+    Glb g;
+    const int view = g.View(encoded.data(), encoded.size());
+    g.doc["accessors"].push_back({{"componentType", kFloat}, {"count", 6}, {"type", "VEC3"}});
+    g.doc["accessors"].push_back({{"componentType", kUShort}, {"count", 12}, {"type", "SCALAR"}});
+    const int plainPos = g.Vec3(pos), plainIdx = g.Indices(idx);
+    const int moved = g.Data(std::vector<float>{0, 0, 1}, kFloat, "VEC3", 3);
+    const int at = g.Data(std::vector<uint16_t>{5}, kUShort, "SCALAR", 1);
+    const int sparse =
+        Glb::Push(g.doc["accessors"],
+                  {{"bufferView", g.doc["accessors"][plainPos]["bufferView"]},
+                   {"componentType", kFloat},
+                   {"count", 6},
+                   {"type", "VEC3"},
+                   {"sparse",
+                    {{"count", 1},
+                     {"indices", {{"bufferView", g.doc["accessors"][at]["bufferView"]}, {"componentType", kUShort}}},
+                     {"values", {{"bufferView", g.doc["accessors"][moved]["bufferView"]}}}}}});
+    g.Use("KHR_draco_mesh_compression", true);
+    json compressed = {{"attributes", {{"POSITION", 0}}},
+                       {"indices", 1},
+                       {"extensions",
+                        {{"KHR_draco_mesh_compression",
+                          {{"bufferView", view}, {"attributes", {{"POSITION", mesh->attribute(p)->unique_id()}}}}}}}};
+    json plainPrim = {{"attributes", {{"POSITION", sparse}}}, {"indices", plainIdx}};
+    g.Scene(
+        {g.Node({{"name", "both"}, {"mesh", Glb::Push(g.doc["meshes"], {{"primitives", {compressed, plainPrim}}})}})});
+    auto both = OnlyMesh(Load(g, "both.glb"));
+    ASSERT_TRUE(both);
+    ASSERT_EQ(both->subMeshCount(), 2);
+    EXPECT_EQ(both->subMeshes()[0].indexCount, 12u);
+    EXPECT_EQ(both->subMeshes()[1].indexCount, 12u) << "the plain primitive's own indices";
+    const Vector3 last = both->vertices().back();  // the file's (0, 0, 1) in the engine's frame
+    EXPECT_LT((last - Vector3{0, 0, -1}).magnitude(), 1e-4f) << "the sparse element in place";
+  }
 }
 
 TEST_F(GltfFeatures, MeshoptCompressedViewsEqualTheirUncompressedTwin) {
