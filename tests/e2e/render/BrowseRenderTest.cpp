@@ -80,9 +80,16 @@ TEST(BrowseRender, TheCarListShowsPhotosAndASavedPhotoCarriesTheDealersMark) {
                                        << "\"queueSolveSpeed\": 0.02, "
                                        << "\"cacheFolder\": \"" << (dir / "cache").string() << "\", "
                                        << "\"dataFolder\": \"" << (dir / "data").string() << "\"}";
-  // Half the reference size: the side column's buttons and the preview's at half their places.
-  std::ofstream(dir / "script.txt") << "wait seen [TRANS] switching language\nwait 0.6\ntap " << kW / 2 << " "
-                                    << kH * 3 / 10 << "\nwait log <b>SELECT</b>: car_hyundai_tucson\nwait 1\n"
+  // Half the reference size: the side column's buttons and the preview's at half their places. The
+  // run's clock advances by a fixed step a frame, so slides and fades end on the script's waits however
+  // slowly the frames are drawn.
+  std::ofstream(dir / "script.txt") << "wait seen [TRANS] switching language
+wait 0.6
+tap " << kW / 2 << " "
+                                    << kH * 3 / 10 << "
+wait log <b>SELECT</b>: car_hyundai_tucson
+wait 1
+"
                                     << "tap 60 830\nwait 5\nscreenshot " << (dir / "list.png").string() << "\n"
                                     << "tap 60 888\nwait log [UI] OnNewImage\nwait 0.6\n"
                                     << "screenshot " << (dir / "preview.png").string() << "\n"
@@ -92,10 +99,10 @@ TEST(BrowseRender, TheCarListShowsPhotosAndASavedPhotoCarriesTheDealersMark) {
                                     << "\nquit\n";
   const fs::path log = dir / "log.txt";
   const std::string cmd = "HOME='" + (dir / "home").string() + "' LANG=cs_CZ.UTF-8 VELLMORA_CREDENTIALS=file " +
-                          "timeout 150 '" + VELLMORA_EXE + "' --headless --render --width " + std::to_string(kW) +
-                          " --height " + std::to_string(kH) + " --settings '" + (dir / "settings.json").string() +
-                          "' --script '" + (dir / "script.txt").string() + "' --log-file '" + log.string() +
-                          "' 'vellmoraapp://car?id=4817453' > /dev/null 2>&1";
+                          "timeout 150 '" + VELLMORA_EXE + "' --headless --render --frame-time 33.333 --width " +
+                          std::to_string(kW) + " --height " + std::to_string(kH) + " --settings '" +
+                          (dir / "settings.json").string() + "' --script '" + (dir / "script.txt").string() +
+                          "' --log-file '" + log.string() + "' 'vellmoraapp://car?id=4817453' > /dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << log;
 
   // The list: the cards' photos have arrived (the first card's picture is no plain plate).
