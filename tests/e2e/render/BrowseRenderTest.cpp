@@ -83,13 +83,8 @@ TEST(BrowseRender, TheCarListShowsPhotosAndASavedPhotoCarriesTheDealersMark) {
   // Half the reference size: the side column's buttons and the preview's at half their places. The
   // run's clock advances by a fixed step a frame, so slides and fades end on the script's waits however
   // slowly the frames are drawn.
-  std::ofstream(dir / "script.txt") << "wait seen [TRANS] switching language
-wait 0.6
-tap " << kW / 2 << " "
-                                    << kH * 3 / 10 << "
-wait log <b>SELECT</b>: car_hyundai_tucson
-wait 1
-"
+  std::ofstream(dir / "script.txt") << "wait seen [TRANS] switching language\nwait 0.6\ntap " << kW / 2 << " "
+                                    << kH * 3 / 10 << "\nwait log <b>SELECT</b>: car_hyundai_tucson\nwait 1\n"
                                     << "tap 60 830\nwait 5\nscreenshot " << (dir / "list.png").string() << "\n"
                                     << "tap 60 888\nwait log [UI] OnNewImage\nwait 0.6\n"
                                     << "screenshot " << (dir / "preview.png").string() << "\n"
