@@ -142,9 +142,11 @@ HomeTab* BuildHome(GameObject* bar) {
   auto section = [&](const char* name, Vector2 mn, Vector2 mx) {
     RectTransform* s = Node(name, listRt->gameObject());
     s->Set(mn, mx, {0, 0}, {0, 0});
+    // Many paint jobs stay inside their section.
+    s->gameObject()->AddComponent<RectMask2D>();
     auto* grid = s->gameObject()->AddComponent<GridLayoutGroup>();
-    grid->cellSize = {72, 72};
-    grid->spacing = {16, 16};
+    grid->cellSize = {48, 48};
+    grid->spacing = {8, 8};
     return s;
   };
   list->availableColorsTransform.Reset(section("Available", {0, 0.55f}, {1, 0.85f})->transform());
@@ -152,7 +154,7 @@ HomeTab* BuildHome(GameObject* bar) {
   GameObject* parked = Idle(listRt->gameObject());
   list->disabledButtons.Reset(parked->transform());
   RectTransform* swatch = Node("Swatch", parked);
-  swatch->Set({0, 1}, {0, 1}, {0, 0}, {72, 72});
+  swatch->Set({0, 1}, {0, 1}, {0, 0}, {48, 48});
   swatch->gameObject()->AddComponent<CanvasGroup>();
   Image* swatchImage = Fill(swatch, Color::white());
   auto* swatchButton = swatch->gameObject()->AddComponent<Button>();
@@ -290,6 +292,12 @@ GalleryTab* BuildGallery(GameObject* bar, GameObject* screen, FullscreenGallery*
   Caption(toggle->gameObject(), "Label", "gallery_fullscreen", {0, 0}, {1, 1}, 24, TextAnchor::MiddleCenter);
   auto* toggleButton = toggle->gameObject()->AddComponent<Button>();
   toggleButton->onClick.AddListener([fullscreen] { fullscreen->ToggleFullscreen(); });
+  // The way back from full screen, on the backdrop that covers the bar.
+  RectTransform* leave = Node("FullscreenClose", backdrop->gameObject());
+  leave->Set({0.72f, 0.93f}, {0.97f, 0.99f}, {0, 0}, {0, 0});
+  Fill(leave, {1, 1, 1, 0.3f});
+  Caption(leave->gameObject(), "Label", "ui_close", {0, 0}, {1, 1}, 30, TextAnchor::MiddleCenter);
+  leave->gameObject()->AddComponent<Button>()->onClick.AddListener([fullscreen] { fullscreen->ToggleFullscreen(); });
   return gallery;
 }
 
