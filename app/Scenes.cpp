@@ -1,5 +1,6 @@
 #include "app/Scenes.h"
 
+#include "ar/ARScene.h"
 #include "catalogue/CatalogueComponents.h"
 #include "catalogue/CatalogueScene.h"
 #include "configurator/ConfiguratorComponents.h"
@@ -31,6 +32,7 @@ void BuildMainScene(engine::Scene&) {
   Platform::BuildPerfScene();
   BuildConfiguratorScene();
   BuildShowroomScene();
+  BuildARScene();  // after the showroom: it lends the AR mount to the content
   UIManager::ProductWebsite = Client::Deployment::ProductWebsite;
 }
 

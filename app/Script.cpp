@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <sstream>
 
 #include "interaction/OrbitalCamera.h"
 #include "platform/core/GameObject.h"
+#include "platform/ar/VirtualDevice.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
@@ -15,6 +17,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
+#include "platform/os/DeepLinks.h"
 #include "platform/storage/Storage.h"
 #include "platform/ui/RectTransform.h"
 
@@ -202,6 +205,16 @@ bool Script::Parse(const std::string& text, const std::string& name) {
     } else if (verb == "pinch") {
       s.kind = ScriptStep::Kind::Pinch;
       if (!numbers(3, 4)) return refuse("pinch X Y SCALE [SECONDS]");
+    } else if (verb == "twist") {
+      s.kind = ScriptStep::Kind::Twist;
+      if (!numbers(3, 4)) return refuse("twist X Y DEGREES [SECONDS]");
+    } else if (verb == "device") {
+      s.kind = ScriptStep::Kind::Device;
+      if (!numbers(5, 6)) return refuse("device X Y Z YAW PITCH [SECONDS]");
+    } else if (verb == "link") {
+      s.kind = ScriptStep::Kind::Link;
+      s.text = rest();
+      if (s.text.empty()) return refuse("link URL");
     } else if (verb == "key") {
       s.kind = ScriptStep::Kind::Key;
       s.text = rest();
@@ -315,6 +328,47 @@ bool Script::StartStep(const ScriptStep& s, double now, int64_t frame) {
       busy_ = true;
       return true;
     }
+    case K::Twist: {
+      Vector2 c{n[0], n[1]};
+      const float degrees = n[2];
+      double length = n.size() > 3 ? n[3] : 0.5;
+      const float radius = 100;
+      auto at = [c, radius](float deg, float sign) {
+        const float a = deg * engine::Mathf::Deg2Rad;
+        return c + Vector2{std::cos(a), std::sin(a)} * (radius * sign);
+      };
+      Input::FeedTouchDown(1, at(0, -1));
+      Input::FeedTouchDown(2, at(0, 1));
+      motionStart_ = now;
+      motionLength_ = std::max(1e-3, length);
+      motion_ = [at, degrees](double t) {
+        const float d = degrees * static_cast<float>(t);
+        Input::FeedTouchMove(1, at(d, -1));
+        Input::FeedTouchMove(2, at(d, 1));
+        if (t >= 1) {
+          Input::FeedTouchUp(1, at(d, -1));
+          Input::FeedTouchUp(2, at(d, 1));
+        }
+      };
+      busy_ = true;
+      return true;
+    }
+    case K::Device: {
+      const engine::ar::DevicePose from = engine::ar::VirtualDevice::pose();
+      const engine::ar::DevicePose to{{n[0], n[1], n[2]}, n[3], n[4]};
+      double length = n.size() > 5 ? n[5] : 0;
+      if (length <= 0) {
+        engine::ar::VirtualDevice::SetPose(to);
+        return true;
+      }
+      motionStart_ = now;
+      motionLength_ = length;
+      motion_ = [from, to](double t) {
+        engine::ar::VirtualDevice::SetPose(engine::ar::DevicePose::Lerp(from, to, static_cast<float>(t)));
+      };
+      busy_ = true;
+      return true;
+    }
     case K::Key: {
       engine::KeyCode k;
       KeyByName(s.text, k);
@@ -323,6 +377,7 @@ bool Script::StartStep(const ScriptStep& s, double now, int64_t frame) {
       return true;
     }
     case K::Text: Input::FeedText(s.text); return true;
+    case K::Link: engine::os::DeepLinks::Activate(s.text); return true;
     case K::Screenshot:
       if (onScreenshot) onScreenshot(s.text);
       else engine::Log::Warning("[Kyvo] screenshot skipped: this run does not render");

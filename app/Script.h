@@ -10,6 +10,11 @@
 //   drag object NAME DX DY [SECONDS]   a drag from there by DX, DY pixels
 //   drag X1 Y1 X2 Y2 [SECONDS]
 //   pinch X Y SCALE [SECONDS] two fingers around X Y spreading (SCALE > 1) or closing
+//   twist X Y DEGREES [SECONDS] two fingers around X Y turning (counter-clockwise positive)
+//   device X Y Z YAW PITCH [SECONDS]
+//                             moves the simulated AR device (metres in the AR session's space,
+//                             degrees: turned right, looking below the horizon) along a straight path
+//   link URL                  a deep link arriving (as from the system)
 //   key NAME                  a key press (a letter, "escape", "return", "space", "f1", ...)
 //   text STRING               typed text
 //   screenshot PATH           a picture of the frame (when the run renders)
@@ -37,6 +42,9 @@ struct ScriptStep {
     DragObject,
     Drag,
     Pinch,
+    Twist,
+    Device,
+    Link,
     Key,
     Text,
     Screenshot,

@@ -13,7 +13,10 @@ std::unordered_map<std::type_index, engine::Ref<engine::Object>>& Instances() {
 
 void InstanceManifest::Register(engine::Object* instance) {
   if (!instance) return;
-  const std::type_info& type = typeid(*instance);
+  RegisterAs(typeid(*instance), instance);
+}
+
+void InstanceManifest::RegisterAs(const std::type_info& type, engine::Object* instance) {
   std::string name = engine::SimpleTypeName(type);
   auto& map = Instances();
   auto it = map.find(type);

@@ -55,6 +55,7 @@ class UpdateManager;
 class Configurator;
 class PanoramaManager;
 class ScreenshotManager;
+class ARManager;
 
 namespace Base {
 
@@ -68,12 +69,22 @@ class InstanceManifest {
     engine::Object* o = Find(typeid(T));
     return o ? static_cast<T*>(o) : nullptr;
   }
+  // Registers an object also under an interface I it implements, for callers below its layer.
+  template <typename I>
+  static void RegisterInterface(engine::Object* instance) {
+    if (dynamic_cast<I*>(instance)) RegisterAs(typeid(I), instance);
+  }
+  template <typename I>
+  static I* GetInterface() {
+    return dynamic_cast<I*>(Find(typeid(I)));
+  }
   // Forgets every registration (between tests; also invalidates every promise).
   static void Clear();
   static unsigned generation() { return generation_; }
 
  private:
   static engine::Object* Find(const std::type_info& type);
+  static void RegisterAs(const std::type_info& type, engine::Object* instance);
   static inline unsigned generation_ = 1;
 };
 
@@ -239,6 +250,10 @@ class P : public Client::C {
   static T* ScreenshotManager() {
     return Handle<T>(shotPromise<T>.Get());
   }
+  template <typename T = ::ARManager>
+  static T* ARManager() {
+    return Handle<T>(arPromise<T>.Get());
+  }
 
  private:
   template <typename T>
@@ -281,5 +296,6 @@ class P : public Client::C {
   static inline Base::InstancePromise<T> panoPromise;
   template <typename T>
   static inline Base::InstancePromise<T> perfPromise;
+  static inline Base::InstancePromise<T> arPromise;
 };
 }  // namespace Platform

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "platform/core/Log.h"
@@ -61,6 +62,45 @@ bool Deployment::Load(const std::string& path) {
       fmt::format("a number of seconds from 0 to {}", kLongestQueueSolveSpeed));
   num("maxConcurrentEvents", MaxConcurrentEvents, 1, kMostConcurrentEvents, true,
       fmt::format("a whole number from 1 to {}", kMostConcurrentEvents));
+  auto flag = [&](const char* key, bool& out) {
+    engine::json::Value v;
+    if (!root.Find(key, v)) return;
+    if (v.kind() == engine::json::Value::Kind::Bool) out = v.AsBool();
+    else refuse(key, "true or false", out ? "true" : "false");
+  };
+  flag("arServicesInstalled", ARServicesInstalled);
+  flag("arPlaneSupport", ARPlaneSupport);
+  std::string permission = CameraPermission;
+  str("cameraPermission", permission);
+  if (permission == "grant" || permission == "deny") CameraPermission = permission;
+  else refuse("cameraPermission", "\"grant\" or \"deny\"", "\"" + CameraPermission + "\"");
+  str("arCameraPicture", ARCameraPicture);
+  num("arPlaneDelay", ARPlaneDelay, 0, 60, false, "a number of seconds from 0 to 60");
+  if (engine::json::Value planes; root.Find("arPlanes", planes)) {
+    std::vector<engine::ar::SimPlane> read;
+    bool good = planes.kind() == engine::json::Value::Kind::Array;
+    for (const auto& p : planes.Elements()) {
+      engine::json::Value center, size;
+      std::vector<double> c, z;
+      auto numbers = [](const engine::json::Value& list, std::vector<double>& out) {
+        if (list.kind() != engine::json::Value::Kind::Array) return false;
+        for (const auto& n : list.Elements()) {
+          if (!n.IsNumber() || !std::isfinite(n.AsDouble())) return false;
+          out.push_back(n.AsDouble());
+        }
+        return true;
+      };
+      if (p.kind() != engine::json::Value::Kind::Object || !p.Find("center", center) || !p.Find("size", size) ||
+          !numbers(center, c) || !numbers(size, z) || c.size() != 3 || z.size() != 2 || z[0] <= 0 || z[1] <= 0) {
+        good = false;
+        break;
+      }
+      read.push_back({{static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])},
+                      {static_cast<float>(z[0]), static_cast<float>(z[1])}});
+    }
+    if (good) ARPlanes = std::move(read);
+    else refuse("arPlanes", "a list of {\"center\": [x, y, z], \"size\": [width, depth]}", "floor");
+  }
   return true;
 }
 
@@ -70,6 +110,12 @@ void Deployment::Apply() {
   if (!DataFolder.empty()) engine::Storage::SetDataRoot(DataFolder);
   engine::RemoteConfig::Shared().SetAddress(RemoteConfigAddress);
   engine::RemoteConfig::Shared().SetEnvironmentID(RemoteConfigEnvironment);
+  engine::ar::SimSettings::servicesInstalled = ARServicesInstalled;
+  engine::ar::SimSettings::planeSupported = ARPlaneSupport;
+  engine::ar::SimSettings::cameraGranted = CameraPermission != "deny";
+  engine::ar::SimSettings::cameraPicture = ARCameraPicture;
+  engine::ar::SimSettings::planeDelay = ARPlaneDelay;
+  engine::ar::SimSettings::planes = ARPlanes;
 }
 
 }  // namespace Client

@@ -4,6 +4,9 @@
 // pacing and folders. Defaults point at the devserver;
 // `--settings FILE` (a JSON object) overrides any of them.
 #include <string>
+#include <vector>
+
+#include "platform/ar/ARSettings.h"
 
 namespace Client {
 
@@ -28,6 +31,16 @@ struct Deployment {
   // The accepted ranges: at most a minute between pump runs, 1 to 1000 requests in flight.
   static constexpr double kLongestQueueSolveSpeed = 60;
   static constexpr double kMostConcurrentEvents = 1000;
+  // The desktop's simulated AR device: whether the AR services are installed (else instant
+  // tracking), whether the plane framework supports the device, the camera permission ("grant" or
+  // "deny"), the camera's picture, and the planes it finds (each {"center": [x, y, z], "size":
+  // [width, depth]} in metres) and how long after the session starts.
+  static inline bool ARServicesInstalled = true;
+  static inline bool ARPlaneSupport = true;
+  static inline std::string CameraPermission = "grant";
+  static inline std::string ARCameraPicture;
+  static inline float ARPlaneDelay = 0.5f;
+  static inline std::vector<engine::ar::SimPlane> ARPlanes{engine::ar::SimPlane{}};
   // Empty: the per-user defaults.
   static inline std::string CacheFolder;
   static inline std::string DataFolder;

@@ -5,6 +5,7 @@
 #include "platform/ui/Pack.h"
 #include "platform/ui/RectTransform.h"
 #include "ui/CarListBuilder.h"
+#include "ui/ARModeBuilder.h"
 #include "ui/CarPanelBuilder.h"
 #include "ui/LoadingBuilder.h"
 #include "ui/LocalizationManager.h"
@@ -67,6 +68,11 @@ void BuildMainUIScene(Scene&) {
     set.Sidebar.Reset(BuildSidebar(safe->gameObject(), set.Type, sidebar));
   }
   shots.preview->transform()->SetAsLastSibling();
+  engine::ui::Button* arButton = BuildARMode(safe->gameObject(), manager);
+  for (HUDSet& set : panel.sets)
+    if (set.Type == Client::Models::Objects::ShowroomType::Normal ||
+        set.Type == Client::Models::Objects::ShowroomType::EKO)
+      set.arButton.Reset(arButton);
   LoadingScreenManager* loading = BuildLoadingScreens(safe->gameObject());
   StopperController* stopper = BuildStopper(safe->gameObject());
   StopperController* autStopper = BuildAutStopper(safe->gameObject());

@@ -1,5 +1,6 @@
 #include "ui/UIManager.h"
 
+#include "core/ARControl.h"
 #include "core/Hub.h"
 #include "core/InitManager.h"
 #include "platform/core/GameObject.h"
@@ -72,6 +73,8 @@ void UIManager::OnMapEnter(ShowroomType type) {
 }
 
 void UIManager::OnCarSelect() {
+  // A car selected from outside while AR is on (a deep link) ends AR first.
+  if (arOn_) StopAR();
   const HUDSet* set = currentSet();
   if (!set) return;
   if (set->Navbar) set->Navbar->Peek();
@@ -103,18 +106,57 @@ void UIManager::ShareScreenshot() {
 
 void UIManager::StartAR() {
   if (arOn_) return;
-  if (!selection.car()) return;
+  Client::Car* car = selection.car();
+  if (!car) return;
+  engine::Log::Info("[AR] start requested for " + car->ID());
+  Client::ARControl* control = Client::ARControl::Find();
+  if (control && !control->EnterAR(car->gameObject(), Client::ARControl::ReturnTo::Showroom)) return;
   arOn_ = true;
-  engine::Log::Info("[AR] start requested for " + selection.car()->ID());
+  if (!control) return;
+  engine::Ref<UIManager> self(this);
+  arLeft_ = control->OnARLeft.Add([self] {
+    if (self) self->OnARLeft();
+  });
+  // The showroom's controls make way for the AR panel.
+  if (const HUDSet* set = currentSet()) {
+    if (set->Navbar) set->Navbar->HideNav();
+    if (set->Sidebar) set->Sidebar->SetActive(false);
+    if (set->other) set->other->SetActive(false);
+  }
+  if (auto* page = arModePage.get()) page->Show();
 }
 
 void UIManager::StopAR() {
   if (!arOn_) return;
-  arOn_ = false;
   engine::Log::Info("[AR] stop requested");
+  if (Client::ARControl* control = Client::ARControl::Find(); control && control->InAR()) control->LeaveAR();
+  else arOn_ = false;
+}
+
+void UIManager::ResetAR() {
+  if (Client::ARControl* control = Client::ARControl::Find()) control->ResetAR();
+}
+
+void UIManager::OnARLeft() {
+  if (Client::ARControl* control = Client::ARControl::Find()) control->OnARLeft.Remove(arLeft_);
+  arLeft_ = 0;
+  if (!arOn_) return;
+  arOn_ = false;
+  if (auto* page = arModePage.get()) page->Hide();
+  if (const HUDSet* set = currentSet()) {
+    if (set->Sidebar) set->Sidebar->SetActive(true);
+    if (set->other) set->other->SetActive(true);
+    if (set->Navbar && selection.car()) set->Navbar->Peek();
+  }
+}
+
+void UIManager::SetARScale(const std::string& s) {
+  for (auto& label : arScaleLabel)
+    if (auto* text = label.get()) text->SetText(s);
 }
 
 void UIManager::VisitFields(engine::Fields& f) {
   f("LoadingManager", LoadingManager)("Stopper", Stopper)("AutStopper", AutStopper)("StartScreen", StartScreen)(
-      "UpdatePage", UpdatePage)("fadeScreenController", fadeScreenController)("setPairs", setPairs);
+      "UpdatePage", UpdatePage)("fadeScreenController", fadeScreenController)("setPairs", setPairs)(
+      "arModePage", arModePage)("arScaleLabel", arScaleLabel)("arFadeGroup", arFadeGroup);
 }

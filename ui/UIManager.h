@@ -12,6 +12,8 @@
 #include "platform/core/Event.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "ui/CarSelection.h"
 #include "ui/FadeScreen.h"
 #include "ui/Loading.h"
@@ -76,11 +78,22 @@ class UIManager : public engine::Component {
   void TakeScreenshot(ShowroomType showroomType, engine::ui::RawImage* preview);
   void SaveScreenshot();
   void ShareScreenshot();
-  // AR comes with its own mode; until then these only log. A second start while AR is on is
-  // ignored, and leaving does not depend on a car still being selected.
+  // Augmented reality for the selected car, through the AR subsystem when one is registered (else
+  // the request is only logged). A second start while AR is on is ignored, and leaving does not
+  // depend on a car still being selected. However AR ends (also with a showroom change), the AR
+  // panel hides and the showroom's controls come back.
   void StartAR();
   void StopAR();
+  void ResetAR();
   bool IsAROn() const { return arOn_; }
+  // Writes the AR scale into every scale label.
+  void SetARScale(const std::string& s);
+
+  // The AR mode panel, the labels that show the AR scale, and the group that AR fades with the
+  // device's distance from its rig.
+  engine::Ref<Kit::UI::Page> arModePage;
+  std::vector<engine::Ref<engine::ui::Text>> arScaleLabel;
+  engine::Ref<engine::ui::CanvasGroup> arFadeGroup;
 
   void Awake() override;
   void Start() override;
@@ -93,4 +106,6 @@ class UIManager : public engine::Component {
   std::map<ShowroomType, size_t> hudSets_;
   int current_ = -1;
   bool arOn_ = false;
+  void OnARLeft();
+  engine::EventToken arLeft_ = 0;
 };

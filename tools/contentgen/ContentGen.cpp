@@ -11,6 +11,7 @@
 #include "tools/contentgen/FileOut.h"
 #include "tools/contentgen/Images.h"
 #include "tools/contentgen/Materials.h"
+#include "tools/contentgen/RoomPicture.h"
 #include "tools/contentgen/Stock.h"
 #include "tools/contentgen/Translations.h"
 #include "tools/contentgen/Video.h"
@@ -109,6 +110,9 @@ Summary Generate(const Options& o) {
   WriteFileAtomic(media / "showroom_manual_manifest", ShowroomDirectory());
   // The clip the VIP room's video wall plays.
   WriteShowcaseVideo(media / "vip_showcase");
+  // What the simulated AR device's camera sees (read by the app, not served).
+  fs::create_directories(o.outDir / "ar");
+  WriteFileAtomic(o.outDir / "ar" / "room.png", EncodePng(DrawRoomPicture({}, 1920, 960, root.Fork("ar_room").Next())));
   summary.mediaFiles += 1;
 
   // Translations

@@ -1,0 +1,39 @@
+#pragma once
+// The device camera's image behind the AR content. On the desktop the "camera" sees a fixed
+// picture (the settings' camera picture, else a plain backdrop), shown on a quad far in front of
+// the camera that covers its whole view, so that content placed on the simulated floor stands in
+// the pictured room.
+#include <memory>
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+
+namespace engine {
+class Camera;
+class Texture2D;
+}  // namespace engine
+
+namespace engine::ar {
+
+class ARCameraBackground : public Component {
+  ENGINE_COMPONENT(ARCameraBackground)
+ public:
+  // How far in front of the camera the picture stands, as a share of its far clip distance.
+  float depthShare = 0.9f;
+
+  // The picture shown (loaded when first enabled).
+  std::shared_ptr<Texture2D> picture() const { return picture_; }
+  GameObject* quad() const { return quad_.get(); }
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void LateUpdate() override;
+  void VisitFields(Fields& f) override { f("depthShare", depthShare); }
+
+ private:
+  void Fit();
+  Ref<GameObject> quad_;
+  std::shared_ptr<Texture2D> picture_;
+};
+
+}  // namespace engine::ar
