@@ -25,21 +25,21 @@ using engine::Vector3;
 
 namespace {
 
-// A flat ring on the floor (y = 0), seen from above.
+// A flat ring just above the floor, seen from above.
 std::shared_ptr<engine::Mesh> Ring(float inner, float outer, int segments) {
   std::vector<Vector3> vertices, normals;
   std::vector<uint32_t> indices;
   for (int i = 0; i <= segments; ++i) {
     const float a = 2 * engine::Mathf::PI * static_cast<float>(i) / static_cast<float>(segments);
     const Vector3 dir{std::sin(a), 0, std::cos(a)};
-    vertices.push_back(dir * inner);
-    vertices.push_back(dir * outer);
+    vertices.push_back(dir * inner + Vector3{0, 0.01f, 0});
+    vertices.push_back(dir * outer + Vector3{0, 0.01f, 0});
     normals.insert(normals.end(), {Vector3::up(), Vector3::up()});
   }
   for (int i = 0; i < segments; ++i) {
     const auto a = static_cast<uint32_t>(2 * i);
     // Clockwise seen from above.
-    indices.insert(indices.end(), {a, a + 1, a + 3, a, a + 3, a + 2});
+    indices.insert(indices.end(), {a, a + 3, a + 1, a, a + 2, a + 3});
   }
   auto mesh = std::make_shared<engine::Mesh>("PlacementIndicator");
   mesh->SetVertices(std::move(vertices));
@@ -50,10 +50,12 @@ std::shared_ptr<engine::Mesh> Ring(float inner, float outer, int segments) {
 
 GameObject* Indicator(const char* name, engine::Transform* parent, float radius) {
   GameObject* go = GameObject::Create(name, parent);
-  go->AddComponent<engine::MeshFilter>()->SetSharedMesh(Ring(radius * 0.85f, radius, 48));
-  auto material = std::make_shared<engine::Material>(engine::Shaders::kUnlit);
+  go->AddComponent<engine::MeshFilter>()->SetSharedMesh(Ring(radius * 0.75f, radius, 48));
+  // Opaque and glowing: it stays in front of the camera image, and shows in any light.
+  auto material = std::make_shared<engine::Material>();
   material->name = "PlacementIndicator";
   material->SetColor({1, 1, 1, 1});
+  material->SetColor(engine::MaterialProps::kEmissionColor, {1, 1, 1, 1});
   go->AddComponent<engine::MeshRenderer>()->SetSharedMaterials({material});
   go->SetActive(false);
   return go;

@@ -296,6 +296,7 @@ class P : public Client::C {
   static inline Base::InstancePromise<T> panoPromise;
   template <typename T>
   static inline Base::InstancePromise<T> perfPromise;
+  template <typename T>
   static inline Base::InstancePromise<T> arPromise;
 };
 }  // namespace Platform

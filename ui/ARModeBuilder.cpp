@@ -34,20 +34,21 @@ Button* TextButton(GameObject* parent, const std::string& name, const std::strin
 
 Kit::UI::ColorConfigurator* ColorList(GameObject* parent) {
   RectTransform* listRt = Node("Colors", parent);
-  listRt->Set({0.04f, 0.03f}, {0.96f, 0.13f}, {0, 0}, {0, 0});
+  listRt->Set({0.04f, 0.08f}, {0.96f, 0.92f}, {0, 0}, {0, 0});
   listRt->gameObject()->AddComponent<CanvasGroup>();
   auto* list = listRt->gameObject()->AddComponent<Kit::UI::ColorConfigurator>();
   RectTransform* row = Stretched("Available", listRt->gameObject());
   auto* grid = row->gameObject()->AddComponent<GridLayoutGroup>();
-  grid->cellSize = {96, 96};
-  grid->spacing = {20, 20};
+  // Two rows of sixteen across the strip.
+  grid->cellSize = {54, 54};
+  grid->spacing = {8, 12};
   list->availableColorsTransform.Reset(row->transform());
   list->otherColorsTransform.Reset(row->transform());
   GameObject* parked = GameObject::Create("Idle", listRt->gameObject());
   parked->SetActive(false);
   list->disabledButtons.Reset(parked->transform());
   RectTransform* swatch = Node("Swatch", parked);
-  swatch->Set({0, 1}, {0, 1}, {0, 0}, {96, 96});
+  swatch->Set({0, 1}, {0, 1}, {0, 0}, {54, 54});
   swatch->gameObject()->AddComponent<CanvasGroup>();
   Image* swatchImage = Fill(swatch, Color::white());
   auto* swatchButton = swatch->gameObject()->AddComponent<Button>();

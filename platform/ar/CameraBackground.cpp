@@ -18,12 +18,37 @@ namespace engine::ar {
 
 namespace {
 
-std::shared_ptr<Mesh> UnitQuad() {
+// A unit sphere seen from inside: u runs with the azimuth from behind (0) through ahead (0.5),
+// v from straight up (0) to straight down (1), as the panorama's columns and rows.
+std::shared_ptr<Mesh> InsideSphere(int segments, int rings) {
+  std::vector<Vector3> vertices, normals;
+  std::vector<Vector2> uv;
+  for (int r = 0; r <= rings; ++r) {
+    const float v = static_cast<float>(r) / static_cast<float>(rings);
+    const float elevation = (v - 0.5f) * Mathf::PI;
+    for (int s = 0; s <= segments; ++s) {
+      const float u = static_cast<float>(s) / static_cast<float>(segments);
+      const float azimuth = (u - 0.5f) * 2 * Mathf::PI;
+      const Vector3 dir{std::sin(azimuth) * std::cos(elevation), std::sin(elevation),
+                        std::cos(azimuth) * std::cos(elevation)};
+      vertices.push_back(dir);
+      normals.push_back(dir * -1.0f);
+      uv.push_back({u, 1 - v});
+    }
+  }
+  std::vector<uint32_t> indices;
+  const auto row = static_cast<uint32_t>(segments + 1);
+  for (int r = 0; r < rings; ++r)
+    for (int s = 0; s < segments; ++s) {
+      const uint32_t a = static_cast<uint32_t>(r) * row + static_cast<uint32_t>(s), b = a + row;
+      // Clockwise seen from the centre.
+      indices.insert(indices.end(), {a, b, b + 1, a, b + 1, a + 1});
+    }
   auto mesh = std::make_shared<Mesh>("CameraBackground");
-  mesh->SetVertices({{-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}});
-  mesh->SetNormals({Vector3::back(), Vector3::back(), Vector3::back(), Vector3::back()});
-  mesh->SetUVs({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
-  mesh->SetTriangles({0, 1, 2, 0, 2, 3});  // clockwise seen from the camera
+  mesh->SetVertices(std::move(vertices));
+  mesh->SetNormals(std::move(normals));
+  mesh->SetUVs(std::move(uv));
+  mesh->SetTriangles(std::move(indices));
   return mesh;
 }
 
@@ -46,7 +71,7 @@ std::shared_ptr<Texture2D> LoadPicture() {
 void ARCameraBackground::OnEnable() {
   if (!quad_) {
     GameObject* go = GameObject::Create("CameraBackground", transform());
-    go->AddComponent<MeshFilter>()->SetSharedMesh(UnitQuad());
+    go->AddComponent<MeshFilter>()->SetSharedMesh(InsideSphere(64, 32));
     if (!picture_) picture_ = LoadPicture();
     auto material = std::make_shared<Material>(Shaders::kUnlit);
     material->name = "CameraBackground";
@@ -69,21 +94,15 @@ void ARCameraBackground::Fit() {
   GameObject* q = quad_.get();
   Camera* cam = GetComponent<Camera>();
   if (!q || !cam) return;
-  const float distance = cam->farClipPlane * depthShare;
-  const float viewH = 2 * distance * std::tan(cam->fieldOfView * 0.5f * Mathf::Deg2Rad);
-  const float viewW = viewH * cam->aspect();
-  const float pictureAspect = picture_ && picture_->height() > 0
-                                  ? static_cast<float>(picture_->width()) / static_cast<float>(picture_->height())
-                                  : 1.0f;
-  // Cover the view: the picture keeps its proportions and its overflow is cut off.
-  float h = viewH, w = viewH * pictureAspect;
-  if (w < viewW) {
-    w = viewW;
-    h = viewW / pictureAspect;
-  }
-  q->transform()->SetLocalPosition({0, 0, distance});
-  q->transform()->SetLocalRotation(Quaternion::identity());
-  q->transform()->SetLocalScale({w, h, 1});
+  // Around the camera, turned as the session (the camera's parent), and as large in the world
+  // however the rig is scaled.
+  Transform* t = q->transform();
+  const Transform* session = transform()->parent();
+  const float radius = cam->farClipPlane * depthShare;
+  const float scale = session ? session->lossyScale().x : 1.0f;
+  t->SetLocalPosition(Vector3::zero());
+  t->SetRotation(session ? session->rotation() : Quaternion::identity());
+  t->SetLocalScale(Vector3::one() * (scale > 1e-6f ? radius / scale : radius));
 }
 
 }  // namespace engine::ar

@@ -112,7 +112,8 @@ Summary Generate(const Options& o) {
   WriteShowcaseVideo(media / "vip_showcase");
   // What the simulated AR device's camera sees (read by the app, not served).
   fs::create_directories(o.outDir / "ar");
-  WriteFileAtomic(o.outDir / "ar" / "room.png", EncodePng(DrawRoomPicture({}, 1920, 960, root.Fork("ar_room").Next())));
+  WriteFileAtomic(o.outDir / "ar" / "room.jpg",
+                  EncodeJpeg(DrawRoomPanorama(1.5f, 4096, 2048, root.Fork("ar_room").Next()), 90));
   summary.mediaFiles += 1;
 
   // Translations

@@ -1,17 +1,12 @@
 #pragma once
-// The picture the simulated AR device's camera sees: a living room drawn in perspective from 1.5 m
-// above its floor, looking 30 degrees down, with the field of view of the AR camera, so that content
-// placed on the simulated floor (y = 0 of the AR session) stands on the pictured floor.
+// What the simulated AR device's camera sees: a living room, drawn as a 360-degree equirectangular
+// panorama from the device's starting point (1.5 m above the floor), so that the device can turn and
+// tilt in it and content placed on the simulated floor (y = 0 of the AR session) stands on the
+// pictured floor. Column 0 looks backwards, the middle column along +z; row 0 is straight up.
 #include "tools/contentgen/Images.h"
 
 namespace contentgen {
 
-struct RoomView {
-  float eyeHeight = 1.5f;  // metres above the floor
-  float pitch = 30;        // degrees below the horizon
-  float fieldOfView = 55;  // vertical, degrees
-};
-
-Image DrawRoomPicture(const RoomView& view, int width, int height, uint64_t seed);
+Image DrawRoomPanorama(float eyeHeight, int width, int height, uint64_t seed);
 
 }  // namespace contentgen
