@@ -69,16 +69,23 @@ Kit::UI::ColorConfigurator* ColorList(GameObject* parent) {
 
 }  // namespace
 
-Button* BuildARMode(GameObject* parent, UIManager* manager) {
+Button* BuildARButton(GameObject* column, UIManager* manager) {
   Ref<UIManager> target(manager);
-
-  // The AR control at the upper right, beside the navigation bar.
-  Button* arButton =
-      TextButton(parent, "ARButton", "ar_title", {0.86f, 0.93f}, {260, 110}, kAccent, {0.08f, 0.08f, 0.1f, 1});
-  arButton->SetInteractable(false);
-  arButton->onClick.AddListener([target] {
+  RectTransform* rt = Node("AR", column);
+  rt->Set({0.02f, 0.72f}, {0.2f, 0.77f}, {0, 0}, {0, 0});
+  Fill(rt, kAccent);
+  auto* button = rt->gameObject()->AddComponent<Button>();
+  RectTransform* label = Stretched("Label", rt->gameObject());
+  Kit::UI::AddLocalizedText(label->gameObject(), "ar_title", 30, TextAnchor::MiddleCenter, {0.08f, 0.08f, 0.1f, 1});
+  button->SetInteractable(false);
+  button->onClick.AddListener([target] {
     if (target) target->StartAR();
   });
+  return button;
+}
+
+void BuildARMode(GameObject* parent, UIManager* manager) {
+  Ref<UIManager> target(manager);
 
   // The panel: it has no backdrop of its own, so taps outside its controls reach the view.
   RectTransform* rt = Stretched("ARMode", parent);
@@ -86,7 +93,6 @@ Button* BuildARMode(GameObject* parent, UIManager* manager) {
   auto* page = rt->gameObject()->AddComponent<ARMode>();
   page->hiddenOnStart = true;
   page->fadeTime = 0.3f;
-  page->disableInteractions = false;
   GameObject* go = rt->gameObject();
 
   RectTransform* strip = Node("ColorStrip", go);
@@ -123,7 +129,6 @@ Button* BuildARMode(GameObject* parent, UIManager* manager) {
   manager->arModePage.Reset(page);
   manager->arScaleLabel.emplace_back(label);
   manager->arFadeGroup.Reset(scaleGroup);
-  return arButton;
 }
 
 }  // namespace ui

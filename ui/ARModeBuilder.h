@@ -1,7 +1,7 @@
 #pragma once
-// The interface of augmented reality: the AR control beside the navigation bar (usable while a car
-// is selected) and the AR mode panel shown while AR is on, with the car's colours, the scale label,
-// and the controls that put the car down again and leave.
+// The interface of augmented reality: the AR control in a showroom's side column (usable while a
+// car is selected) and the AR mode panel shown while AR is on, with the car's colours, the scale
+// label, and the controls that put the car down again and leave.
 #include "platform/core/GameObject.h"
 
 class UIManager;
@@ -11,7 +11,9 @@ class Button;
 
 namespace ui {
 
-// Builds both and hands them to the manager; returns the AR control for the showroom sets.
-engine::ui::Button* BuildARMode(engine::GameObject* parent, UIManager* manager);
+// Builds the panel and hands it to the manager.
+void BuildARMode(engine::GameObject* parent, UIManager* manager);
+// The AR control, below the side column's other controls; it starts AR through the manager.
+engine::ui::Button* BuildARButton(engine::GameObject* column, UIManager* manager);
 
 }  // namespace ui

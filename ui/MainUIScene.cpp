@@ -4,8 +4,8 @@
 #include "platform/ui/Dump.h"
 #include "platform/ui/Pack.h"
 #include "platform/ui/RectTransform.h"
-#include "ui/CarListBuilder.h"
 #include "ui/ARModeBuilder.h"
+#include "ui/CarListBuilder.h"
 #include "ui/CarPanelBuilder.h"
 #include "ui/LoadingBuilder.h"
 #include "ui/LocalizationManager.h"
@@ -68,11 +68,11 @@ void BuildMainUIScene(Scene&) {
     set.Sidebar.Reset(BuildSidebar(safe->gameObject(), set.Type, sidebar));
   }
   shots.preview->transform()->SetAsLastSibling();
-  engine::ui::Button* arButton = BuildARMode(safe->gameObject(), manager);
+  BuildARMode(safe->gameObject(), manager);
   for (HUDSet& set : panel.sets)
     if (set.Type == Client::Models::Objects::ShowroomType::Normal ||
         set.Type == Client::Models::Objects::ShowroomType::EKO)
-      set.arButton.Reset(arButton);
+      set.arButton.Reset(BuildARButton(set.Sidebar ? set.Sidebar.get() : safe->gameObject(), manager));
   LoadingScreenManager* loading = BuildLoadingScreens(safe->gameObject());
   StopperController* stopper = BuildStopper(safe->gameObject());
   StopperController* autStopper = BuildAutStopper(safe->gameObject());

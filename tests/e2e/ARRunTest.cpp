@@ -23,8 +23,8 @@ using testsupport::Child;
 // The demo hall's Kodiaq (standing as a real car) and the city showroom's Passat.
 const std::string kKodiaq = "vellmoraapp://car?id=4817121";
 const std::string kPassat = "vellmoraapp://car?id=4817384";
-// Where the AR control and the middle of the view are on the 1080 x 1920 screen of a headless run.
-const std::string kARControl = "tap 929 1786\n";
+// Where the AR control (in the side column) is on the 1080 x 1920 screen of a headless run.
+const std::string kARControl = "tap 119 1430\n";
 
 class ARRun : public ::testing::Test {
  protected:

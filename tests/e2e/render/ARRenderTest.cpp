@@ -90,12 +90,12 @@ TEST(ARRender, TheCarStandsOnThePicturedFloor) {
                                        << "\", \"arPlanes\": [{\"center\": [0.2, 0, 3.75], \"size\": [8.8, 13.5]}], "
                                        << "\"cacheFolder\": \"" << (dir / "cache").string() << "\", "
                                        << "\"dataFolder\": \"" << (dir / "data").string() << "\"}";
-  // The AR control at the upper right; the device looks a little further ahead, at the rug, where
+  // The AR control in the side column; the device looks a little further ahead, at the rug, where
   // the whole car fits; frames are slow when rendering, so the tap waits for a quiet frame.
   const fs::path before = dir / "room.png", shot = dir / "ar.png", log = dir / "log.txt";
   std::ofstream(dir / "script.txt") << "wait log <b>SELECT</b>: car_skoda_kodiaq\n"
                                        "wait 1.2\n"
-                                       "tap 826 502\n"
+                                       "tap 105 402\n"
                                        "device 0 1.5 0 0 16 0.3\n"
                                        "wait log [AR] surface found\n"
                                        "wait 1\n"
