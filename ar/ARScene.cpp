@@ -39,7 +39,7 @@ std::shared_ptr<engine::Mesh> Ring(float inner, float outer, int segments) {
   for (int i = 0; i < segments; ++i) {
     const auto a = static_cast<uint32_t>(2 * i);
     // Clockwise seen from above.
-    indices.insert(indices.end(), {a, a + 3, a + 1, a, a + 2, a + 3});
+    indices.insert(indices.end(), {a, a + 1, a + 3, a, a + 3, a + 2});
   }
   auto mesh = std::make_shared<engine::Mesh>("PlacementIndicator");
   mesh->SetVertices(std::move(vertices));
