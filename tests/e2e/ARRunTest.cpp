@@ -50,7 +50,8 @@ class ARRun : public ::testing::Test {
                                           << "\"queueSolveSpeed\": 0.02, " << extraSettings << "\"cacheFolder\": \""
                                           << (root / "cache").string() << "\", "
                                           << "\"dataFolder\": \"" << (root / "data").string() << "\"}";
-    std::ofstream(root / "script.txt") << script;
+    // The start control enters the linked car's showroom once the language is in.
+    std::ofstream(root / "script.txt") << "wait seen [TRANS] switching language\nwait 0.6\ntap 540 576\n" << script;
     return std::make_unique<Child>(std::vector<std::string>{VELLMORA_EXE, "--headless", "--quit-after", "60",
                                                             "--settings", (root / "settings.json").string(), "--script",
                                                             (root / "script.txt").string(), kKodiaq},

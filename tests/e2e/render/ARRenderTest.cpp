@@ -93,7 +93,10 @@ TEST(ARRender, TheCarStandsOnThePicturedFloor) {
   // The AR control in the side column; the device looks a little further ahead, at the rug, where
   // the whole car fits; frames are slow when rendering, so the tap waits for a quiet frame.
   const fs::path before = dir / "room.png", shot = dir / "ar.png", log = dir / "log.txt";
-  std::ofstream(dir / "script.txt") << "wait log <b>SELECT</b>: car_skoda_kodiaq\n"
+  std::ofstream(dir / "script.txt") << "wait seen [TRANS] switching language\n"
+                                       "wait 0.6\n"
+                                       "tap 480 162\n"  // the start control
+                                       "wait log <b>SELECT</b>: car_skoda_kodiaq\n"
                                        "wait 1.2\n"
                                        "tap 105 402\n"
                                        "device 0 1.5 0 0 16 0.3\n"
