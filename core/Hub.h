@@ -53,6 +53,7 @@ class OrbitalCamera;
 }
 class UpdateManager;
 class Configurator;
+class ASP_Manager;
 class PanoramaManager;
 class ScreenshotManager;
 class ARManager;
@@ -254,6 +255,10 @@ class P : public Client::C {
   static T* ARManager() {
     return Handle<T>(arPromise<T>.Get());
   }
+  template <typename T = ::ASP_Manager>
+  static T* ASP_Manager() {
+    return Handle<T>(aspPromise<T>.Get());
+  }
 
  private:
   template <typename T>
@@ -298,5 +303,7 @@ class P : public Client::C {
   static inline Base::InstancePromise<T> perfPromise;
   template <typename T>
   static inline Base::InstancePromise<T> arPromise;
+  template <typename T>
+  static inline Base::InstancePromise<T> aspPromise;
 };
 }  // namespace Platform

@@ -1,9 +1,11 @@
 #include "showroom/InterfaceLink.h"
 
+#include "configurator/AspManager.h"
 #include "configurator/Configurator.h"
 #include "core/Hub.h"
 #include "core/InitManager.h"
 #include "core/Stage.h"
+#include "showroom/ContentManager.h"
 #include "showroom/PanoramaManager.h"
 #include "showroom/ShowroomManager.h"
 #include "showroom/StateManager.h"
@@ -20,6 +22,29 @@ T* Find() {
 
 void InterfaceLink::Update() {
   if (!linked_) linked_ = TryLink();
+  if (!configuratorLinked_) configuratorLinked_ = LinkConfigurator();
+}
+
+bool InterfaceLink::LinkConfigurator() {
+  ASP_Manager* asp = Find<ASP_Manager>();
+  if (!asp) return false;
+  asp->world.CurrentShowroomType = [] {
+    auto* loader = Find<ShowroomManager>();
+    return loader && loader->Manifest() ? loader->Manifest()->Type : Client::Models::Objects::ShowroomType::none;
+  };
+  asp->world.EnterShowroom = [](const std::string& id) {
+    if (auto* loader = Find<ShowroomManager>()) loader->EnterShowroom(id);
+  };
+  asp->world.SetContent = [](bool visible) {
+    if (auto* content = Find<ContentManager>()) content->SetContent(visible);
+  };
+  asp->world.MountCar = [](engine::GameObject* car) {
+    if (auto* content = Find<ContentManager>()) content->AR_MountCar(car);
+  };
+  asp->world.ReturnCar = [](engine::GameObject* car) {
+    if (auto* content = Find<ContentManager>()) content->AR_ReturnCar(car);
+  };
+  return true;
 }
 
 bool InterfaceLink::TryLink() {

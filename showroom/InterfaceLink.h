@@ -1,6 +1,7 @@
 #pragma once
 // Hands the showroom world's selection, panorama viewer and showroom type to the interface and the
-// paint configurator, which sit below the world and cannot reach it themselves. The interface scene
+// paint configurator, and the entered showroom, the way into another and the content root to the
+// configurator mode, which sit below the world and cannot reach it themselves. The interface scene
 // loads beside the main scene, so the link is made on the first frame both stand.
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
@@ -14,6 +15,8 @@ class InterfaceLink : public engine::Component {
 
  private:
   bool TryLink();
+  bool LinkConfigurator();
   bool linked_ = false;
+  bool configuratorLinked_ = false;
   engine::EventToken select_ = 0, deselect_ = 0, mapEnter_ = 0;
 };
