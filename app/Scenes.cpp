@@ -3,6 +3,7 @@
 #include "ar/ARScene.h"
 #include "catalogue/CatalogueComponents.h"
 #include "catalogue/CatalogueScene.h"
+#include "configurator/AspManager.h"
 #include "configurator/ConfiguratorComponents.h"
 #include "configurator/ConfiguratorScene.h"
 #include "interaction/InteractionComponents.h"
@@ -17,6 +18,8 @@
 #include "startup/Deployment.h"
 #include "startup/PlatformManager.h"
 #include "startup/StartupScene.h"
+#include "ui/AspUIManager.h"
+#include "ui/AspUIScene.h"
 #include "ui/MainUIScene.h"
 #include "ui/UIManager.h"
 
@@ -34,6 +37,7 @@ void BuildMainScene(engine::Scene&) {
   BuildShowroomScene();
   BuildARScene();  // after the showroom: it lends the AR mount to the content
   UIManager::ProductWebsite = Client::Deployment::ProductWebsite;
+  ASP_UI_Manager::ReturnShowroomID = Client::Deployment::ConfiguratorReturnShowroom;
 }
 
 }  // namespace
@@ -49,6 +53,7 @@ void RegisterComponentTypes() {
 void RegisterScenes() {
   engine::SceneManager::RegisterBuilder(kMainSceneName, BuildMainScene);
   engine::SceneManager::RegisterBuilder(Platform::PlatformManager::UISceneName, ui::BuildMainUIScene);
+  engine::SceneManager::RegisterBuilder(ASP_Manager::UISceneName, ui::BuildAspUIScene);
 }
 
 }  // namespace app

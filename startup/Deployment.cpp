@@ -56,6 +56,7 @@ bool Deployment::Load(const std::string& path) {
   str("iosStoreUrl", IOSStoreURL);
   str("shortcutShowroomF1", ShortcutShowroomF1);
   str("shortcutShowroomF2", ShortcutShowroomF2);
+  str("configuratorReturnShowroom", ConfiguratorReturnShowroom);
   str("cacheFolder", CacheFolder);
   str("dataFolder", DataFolder);
   num("queueSolveSpeed", QueueSolveSpeed, 0, kLongestQueueSolveSpeed, false,

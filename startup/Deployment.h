@@ -21,6 +21,8 @@ struct Deployment {
   // The showrooms that the F1 and F2 keys enter.
   static inline std::string ShortcutShowroomF1 = "showroom_main";
   static inline std::string ShortcutShowroomF2 = "showroom_city";
+  // The showroom the configurator's way back leads to.
+  static inline std::string ConfiguratorReturnShowroom = "showroom_main";
   // Request queue pacing (seconds between pump runs, requests in flight). The queue itself waits a
   // second between runs unless told otherwise; at that pace a hall of a dozen objects takes longer
   // to appear than a visitor waits. A twentieth of a second lets the demo hall's dozen requests

@@ -1,0 +1,150 @@
+// Headless runs into the configurator showroom against a devserver serving the demo content: F1
+// leads there, the script drags the stand round, picks the third wheel set, lowers the car, tints
+// its windows and flies to the side view through the configurator's interface, and its way back
+// leads to the hall, where taps reach the cars again. Taps are at the interface's places on the
+// headless 1080 x 1920 screen.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/DemoContent.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using testsupport::Child;
+
+// Into the configurator: F1 once the session stands, then until its interface has announced itself
+// and its toolbar has risen (a second).
+constexpr const char* kEnter =
+    "wait log OnAuthorized\n"
+    "wait 0.5\n"
+    "key f1\n"
+    "wait log [ASP] On showroom enter event invoking\n"
+    "wait 1.2\n";
+// The side panel's category arrow, the wheel set arrow, the ride height's and tint's right ends,
+// the toolbar's side view and its way back.
+constexpr const char* kNextCategory = "tap 461 1680\n";
+constexpr const char* kNextWheelSet = "tap 461 1251\n";
+
+class ConfiguratorRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("VELLMORA_CREDENTIALS", "file", 1);
+    unsetenv("VELLMORA_LOG_CONSOLE");
+    root = fs::temp_directory_path() / ("vellmora-e2e-configurator-" + std::to_string(std::random_device{}()));
+    fs::create_directories(root);
+    server = std::make_unique<Child>(
+        std::vector<std::string>{DEVSERVER_EXE, "--content", testsupport::DemoContent().string(), "--port", "0"},
+        STDOUT_FILENO);
+    std::string base;
+    ASSERT_TRUE(server->ReadUntil("http://", 10, &base));
+    base = base.substr(base.find("http://"));
+    if (size_t end = base.find_first_of(" \t"); end != std::string::npos) base.resize(end);
+    std::ofstream(root / "settings.json") << "{\"remoteConfigAddress\": \"" << base << "remote-config\", "
+                                          << "\"queueSolveSpeed\": 0.02, "
+                                          << "\"shortcutShowroomF1\": \"showroom_asp\", "
+                                          << "\"cacheFolder\": \"" << (root / "cache").string() << "\", "
+                                          << "\"dataFolder\": \"" << (root / "data").string() << "\"}";
+  }
+  void TearDown() override {
+    if (server) server->Stop();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  std::unique_ptr<Child> Run(const std::string& script) {
+    std::ofstream(root / "script.txt") << script;
+    return std::make_unique<Child>(std::vector<std::string>{VELLMORA_EXE, "--headless", "--quit-after", "60",
+                                                            "--settings", (root / "settings.json").string(), "--script",
+                                                            (root / "script.txt").string(), "--dump-ui"},
+                                   STDERR_FILENO, true);
+  }
+  // The index of the first line containing the text at or after `from`, or the line count.
+  static size_t Find(const std::vector<std::string>& lines, const std::string& text, size_t from = 0) {
+    while (from < lines.size() && lines[from].find(text) == std::string::npos) ++from;
+    return from;
+  }
+  fs::path root;
+  std::unique_ptr<Child> server;
+};
+
+TEST_F(ConfiguratorRun, TheInterfaceTurnsTheStandAndChangesTheCar) {
+  auto app =
+      Run(std::string(kEnter) +
+          "drag 700 1000 1000 1000 0.5\n"
+          "wait 1\n" +
+          kNextCategory + "wait 0.6\n" + kNextWheelSet + "wait 0.3\n" + kNextWheelSet + "wait 0.3\n" + kNextCategory +
+          "wait 0.6\n"
+          "tap 480 1320\n"
+          "wait 0.5\n"
+          "tap 480 890\n"
+          "wait 0.5\n"
+          "tap 796 174\n"
+          "wait 1.5\n"
+          "log script done\n"
+          "quit\n");
+  ASSERT_TRUE(app->ReadUntil("script done", 50));
+  ASSERT_TRUE(app->ReadUntil("ASP Toolbar [", 10)) << "the dump at the end";
+  EXPECT_EQ(app->Stop(), 0);
+  const auto& lines = app->Lines();
+  const size_t entered = Find(lines, "[ASP] map entered");
+  ASSERT_LT(entered, lines.size());
+  EXPECT_LT(Find(lines, "[ASP] try enter map"), entered);
+  EXPECT_LT(Find(lines, "[CAM] camera set ASP Camera Set", entered), lines.size());
+  EXPECT_LT(Find(lines, "On showroom enter", entered), lines.size());
+  EXPECT_LT(Find(lines, "[ASP] initializing asp selectors", entered), lines.size());
+
+  // The drag right turned the stand from its front three-quarter view (0.65 rad).
+  const size_t turned = Find(lines, "[ASP] camera at ", entered);
+  ASSERT_LT(turned, lines.size());
+  float h = 0, v = 0, d = 0;
+  ASSERT_EQ(std::sscanf(lines[turned].c_str() + lines[turned].find("camera at ") + 10, "%f / %f / %f", &h, &v, &d), 3);
+  EXPECT_GT(h, 0.65f + 0.3f) << lines[turned];
+
+  EXPECT_LT(Find(lines, "[ASP] wheels: set 2 of 3", turned), lines.size());
+  EXPECT_LT(Find(lines, "[ASP] ride height -0.060", turned), lines.size()) << "the lowest ride height";
+  EXPECT_LT(Find(lines, "[ASP] window alpha 0.95", turned), lines.size()) << "the darkest tint";
+  const size_t flight = Find(lines, "[ASP] animating cam to 1", turned);
+  EXPECT_LT(Find(lines, "[ASP] flying to 1.57 / 1.40 / 2.75", flight), lines.size());
+
+  // The interface as the dump shows it: panel, selectors, the labels of the last settings.
+  for (const char* part :
+       {"ASP Canvas [Canvas]", "ASP Sidepanel [", "Wheel Selector", "ASP Toolbar [", "text=\"100 mm\"", "text=\"95%\""})
+    EXPECT_LT(Find(lines, part), lines.size()) << part;
+  for (const auto& l : lines) {
+    EXPECT_EQ(l.find(" error "), std::string::npos) << l;
+    EXPECT_EQ(l.find(" nan"), std::string::npos) << l;
+  }
+}
+
+TEST_F(ConfiguratorRun, TheWayBackRemovesTheInterfaceAndTapsReachTheHall) {
+  auto app = Run(std::string(kEnter) +
+                 "tap 969 74\n"
+                 "wait log [CONTENT] showroom_main stands\n"
+                 "wait 1\n"
+                 "tap 540 900\n"
+                 "wait 1\n"
+                 "log script done\n"
+                 "quit\n");
+  ASSERT_TRUE(app->ReadUntil("script done", 50));
+  ASSERT_TRUE(app->ReadUntil("run ended", 10));
+  EXPECT_EQ(app->Stop(), 0);
+  const auto& lines = app->Lines();
+  const size_t exited = Find(lines, "[ASP] ASP showroom exited");
+  ASSERT_LT(exited, lines.size());
+  EXPECT_LT(Find(lines, "[CAM] camera set FPS Camera Set", exited), lines.size());
+  const size_t hall = Find(lines, "[CONTENT] showroom_main stands", exited);
+  ASSERT_LT(hall, lines.size());
+  EXPECT_LT(Find(lines, "[SEL] try to interact", hall), lines.size()) << "a tap in the hall reaches a car";
+  EXPECT_EQ(Find(lines, "ASP Canvas"), lines.size()) << "the interface scene is gone";
+}
+
+}  // namespace
