@@ -3,12 +3,14 @@
 #include "catalogue/ObjectReferences.h"
 #include "configurator/AspManager.h"
 #include "core/Hub.h"
+#include "interaction/CameraScreenshotter.h"
 #include "interaction/CameraSet.h"
 #include "interaction/InputManager.h"
 #include "interaction/StandardInteraction.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/text/TextFormat.h"
+#include "ui/ScreenshotManager.h"
 
 namespace {
 
@@ -193,13 +195,14 @@ void ASP_UI_Manager::ResetCameraOffset() {
 // ---- screenshots ----------------------------------------------------------------------------------
 
 void ASP_UI_Manager::TakeScreenshotAR() {
-  ASP_Manager* asp = Mode();
-  engine::Component* source = asp ? asp->GetCameraScreenshotter() : nullptr;
-  if (!screenshots.TakePhoto) {
-    engine::Log::Info("[ASP] screenshot requested; no screenshot service");
+  ScreenshotManager* shots = Base::InstanceManifest::GetInstance<ScreenshotManager>();
+  if (!shots) {
+    engine::Log::Warning("[ASP] no screenshot manager; the screenshot is not taken");
     return;
   }
-  screenshots.TakePhoto(Client::Models::Objects::ShowroomType::ASP, arScreenshotTarget.get(), source);
+  ASP_Manager* asp = Mode();
+  auto* source = dynamic_cast<CameraScreenshotter*>(asp ? asp->GetCameraScreenshotter() : nullptr);
+  shots->TakePhoto(Client::Models::Objects::ShowroomType::ASP, arScreenshotTarget.get(), source);
 }
 
 void ASP_UI_Manager::TakeScreenshot() {
@@ -208,13 +211,11 @@ void ASP_UI_Manager::TakeScreenshot() {
 }
 
 void ASP_UI_Manager::SaveScreenshot() {
-  if (screenshots.SaveCurrentImage) screenshots.SaveCurrentImage();
-  else engine::Log::Info("[ASP] saving the screenshot requested; no screenshot service");
+  if (auto* shots = Base::InstanceManifest::GetInstance<ScreenshotManager>()) shots->SaveCurrentImage();
 }
 
 void ASP_UI_Manager::ShareScreenshot() {
-  if (screenshots.ShareCurrentImage) screenshots.ShareCurrentImage();
-  else engine::Log::Info("[ASP] sharing the screenshot requested; no screenshot service");
+  if (auto* shots = Base::InstanceManifest::GetInstance<ScreenshotManager>()) shots->ShareCurrentImage();
 }
 
 // ---- augmented reality ----------------------------------------------------------------------------

@@ -40,14 +40,6 @@ class ASP_UI_Manager : public engine::Component {
       f("name", name)("indexRef", indexRef)("scale", scale);
     }
   };
-  // The screenshot service as the interface offers it (empty until one is there: the request is
-  // only logged).
-  struct Screenshots {
-    std::function<void(Client::Models::Objects::ShowroomType, engine::ui::RawImage*, engine::Component*)> TakePhoto;
-    std::function<void()> SaveCurrentImage;
-    std::function<void()> ShareCurrentImage;
-  };
-  static inline Screenshots screenshots;
   // The showroom "back to the showroom" enters (a deployment setting, handed in at start).
   static inline std::string ReturnShowroomID = "showroom_main";
   // The owner name of the holds on camera input and taps while the configured car is in AR.
