@@ -31,7 +31,8 @@ Kit::UI::Tab* TabOf(GameObject* page, const std::string& name) {
 // A hue, saturation or brightness row: the slider over a two-stop gradient.
 Slider* PickerRow(GameObject* parent, const char* name, float top, UIGradient*& background) {
   Label(parent, std::string(name) + " Label", {0.05f, top - 0.06f}, {0.95f, top}, 26, name);
-  Slider* s = TrackSlider(parent, name, {0.05f, top - 0.13f}, {0.95f, top - 0.07f}, {0, 0, 0, 0});
+  // A white track under the gradient, no fill over it.
+  Slider* s = TrackSlider(parent, name, {0.05f, top - 0.13f}, {0.95f, top - 0.07f}, {0, 0, 0, 0}, Color::white());
   background = s->gameObject()->AddComponent<UIGradient>();
   return s;
 }

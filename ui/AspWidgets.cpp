@@ -33,10 +33,11 @@ Button* TextButton(GameObject* parent, const std::string& name, Vector2 anchorMi
   return b;
 }
 
-Slider* TrackSlider(GameObject* parent, const std::string& name, Vector2 anchorMin, Vector2 anchorMax, Color fill) {
+Slider* TrackSlider(GameObject* parent, const std::string& name, Vector2 anchorMin, Vector2 anchorMax, Color fill,
+                    Color track) {
   RectTransform* rt = Node(name, parent);
   rt->Set(anchorMin, anchorMax, {0, 0}, {0, 0});
-  Fill(rt, {1, 1, 1, 0.12f});
+  Fill(rt, track);
   RectTransform* fillArea = Stretched("Fill", rt->gameObject());
   Fill(fillArea, fill)->raycastTarget = false;
   RectTransform* handleArea = Stretched("Handle Slide Area", rt->gameObject());

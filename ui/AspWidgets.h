@@ -29,7 +29,8 @@ engine::ui::Button* TextButton(engine::GameObject* parent, const std::string& na
                                engine::Color plate = kButton);
 // A left-to-right slider from 0 to 1 with a track, a fill and a handle.
 engine::ui::Slider* TrackSlider(engine::GameObject* parent, const std::string& name, engine::Vector2 anchorMin,
-                                engine::Vector2 anchorMax, engine::Color fill = kAccent);
+                                engine::Vector2 anchorMax, engine::Color fill = kAccent,
+                                engine::Color track = {1, 1, 1, 0.12f});
 // The same slider snapping to `values` evenly spaced values.
 Kit::UI::StickySlider* SteppedSlider(engine::GameObject* parent, const std::string& name, engine::Vector2 anchorMin,
                                      engine::Vector2 anchorMax, int values);
