@@ -1,7 +1,6 @@
 #include "net/Request.h"
 
 #include <algorithm>
-#include <regex>
 
 #include "net/AssetBundleDownloadHandler.h"
 #include "platform/core/Log.h"
@@ -99,15 +98,12 @@ void Request::KillAll() {
 
 std::string Request::GetUrl(const std::string& path) const {
   if (auto resolved = engine::ResolveUrl(basePath, path)) return *resolved;
-  Log::Error("[Kyvo] [GetUrl] Can't create path from (" + basePath + ") and (" + path + ")");
+  Log::Error("[Kyvo] [GetUrl] Can't create path from (" + Redacted(basePath) + ") and (" + Redacted(path) + ")");
   return path;
 }
 
-std::string Request::Redacted(const std::string& url) {
-  // Query values that are secrets (passcodes, tokens) never reach the log.
-  static const std::regex secret("([?&](code|passcode|password|token)=)[^&#]*", std::regex::icase);
-  return std::regex_replace(url, secret, "$1***");
-}
+// Query values that are secrets (passcodes, tokens) never reach the log.
+std::string Request::Redacted(const std::string& url) { return engine::RedactUrl(url); }
 
 void Request::AddHeaders(engine::HttpRequest& request, std::initializer_list<const Arguments*> args) {
   for (const Arguments* a : args) {

@@ -5,10 +5,13 @@
 #include "core/Hub.h"
 #include "core/InitManager.h"
 #include "core/Stage.h"
+#include "platform/core/Scene.h"
 #include "showroom/ContentManager.h"
 #include "showroom/PanoramaManager.h"
 #include "showroom/ShowroomManager.h"
 #include "showroom/StateManager.h"
+#include "showroom/TeleportManager.h"
+#include "showroom/VIPManager.h"
 #include "ui/UIManager.h"
 
 using Stages = Base::InitManager<Client::Stage>;
@@ -75,6 +78,19 @@ bool InterfaceLink::TryLink() {
     if (auto* cfg = Find<Configurator>()) cfg->OnCarDeselect();
     if (auto* u = Find<UIManager>()) u->OnCarDeselect();
   });
+  // The VIP room: teleports into it open the interface's passcode gate, and the interface's video
+  // controls start and leave the video panel.
+  engine::Ref<UIManager> link(ui);
+  for (TeleportManager* teleports : engine::SceneManager::FindObjectsOfType<TeleportManager>())
+    teleports->OpenPasscodeGate = [link](std::function<void()> onAccepted) {
+      if (UIManager* u = link.get()) u->VIPGate(std::move(onAccepted));
+    };
+  vipEnable_ = ui->OnVIPEnableVideo.Add([] {
+    if (auto* vip = Find<VIPManager>()) vip->OnEnter();
+  });
+  vipDisable_ = ui->OnVIPDisableVideo.Add([] {
+    if (auto* vip = Find<VIPManager>()) vip->ExitVideo();
+  });
   mapEnter_ = Stages::AddFunction(
       [] {
         auto* loader = Find<ShowroomManager>();
@@ -92,4 +108,8 @@ void InterfaceLink::OnDestroy() {
     state->OnCarDeselect.Remove(deselect_);
   }
   Stages::RemoveFunction(mapEnter_, Client::Stage::OnMapEnter);
+  if (UIManager* ui = Find<UIManager>()) {
+    ui->OnVIPEnableVideo.Remove(vipEnable_);
+    ui->OnVIPDisableVideo.Remove(vipDisable_);
+  }
 }

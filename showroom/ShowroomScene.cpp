@@ -18,6 +18,7 @@
 #include "showroom/ShowroomManager.h"
 #include "showroom/StateManager.h"
 #include "showroom/TeleportManager.h"
+#include "showroom/VIPManager.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ void BuildShowroomScene() {
   tags->MarkerTemplate.Reset(BuildNameTagMarker(templates->transform()));
   tags->yOffset = 0.5f;
   showroom->AddComponent<TeleportManager>();
+  showroom->AddComponent<VIPManager>();
   showroom->AddComponent<EnvironmentLighting>();
   // Last: its car handlers follow the camera's and the impostors' in the selection tables.
   showroom->AddComponent<StateManager>();

@@ -414,7 +414,7 @@ CarPanel BuildCarPanel(GameObject* parent) {
   panel.fade->hiddenOnStart = true;
   panel.fade->fadeTime = 0.35f;
 
-  for (ShowroomType type : {ShowroomType::Normal, ShowroomType::EKO, ShowroomType::VIP, ShowroomType::ASP}) {
+  for (ShowroomType type : {ShowroomType::Normal, ShowroomType::EKO, ShowroomType::ASP}) {
     HUDSet set;
     set.Type = type;
     if (type == ShowroomType::Normal || type == ShowroomType::EKO) set.Navbar.Reset(bar);

@@ -19,6 +19,7 @@
 #include "ui/StopperBuilder.h"
 #include "ui/UIManager.h"
 #include "ui/UpdatePageBuilder.h"
+#include "ui/VIPBuilder.h"
 #include "ui/ViewCatcherBuilder.h"
 
 namespace ui {
@@ -55,6 +56,7 @@ void BuildMainUIScene(Scene&) {
     tab->tabPage.Reset(panel.navbar);
     panel.navbar->tabs.emplace_back(tab);
   }
+  HUDSet vip = BuildVIP(safe->gameObject(), manager);
   Screenshots shots = BuildScreenshots(managerGo, safe->gameObject());
   SidebarTargets sidebar;
   sidebar.preview = shots.preview->image.get();
@@ -84,6 +86,7 @@ void BuildMainUIScene(Scene&) {
   manager->AutStopper.Reset(autStopper);
   manager->fadeScreenController.Reset(panel.fade);
   manager->setPairs = panel.sets;
+  manager->setPairs.push_back(vip);
 }
 
 std::string DumpUI() { return engine::ui::DumpTree(); }

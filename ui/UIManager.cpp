@@ -155,8 +155,27 @@ void UIManager::SetARScale(const std::string& s) {
     if (auto* text = label.get()) text->SetText(s);
 }
 
+void UIManager::VIPGate(std::function<void()> onAuthorized) {
+  if (auto* gate = vipEntrenceLogic.get()) gate->OnAuthorized = std::move(onAuthorized);
+  if (auto* page = vipEntrenceUI.get()) page->Show();
+}
+
+void UIManager::CloseVIPGate() {
+  if (auto* gate = vipEntrenceLogic.get()) gate->OnAuthorized = nullptr;
+  if (auto* page = vipEntrenceUI.get()) page->Hide();
+}
+
+void UIManager::ActiveVideoVIP3DUI() {
+  if (auto* page = _3dVideo.get()) page->Show();
+}
+
+void UIManager::HideVideoVIP3DUI() {
+  if (auto* page = _3dVideo.get()) page->Hide();
+}
+
 void UIManager::VisitFields(engine::Fields& f) {
   f("LoadingManager", LoadingManager)("Stopper", Stopper)("AutStopper", AutStopper)("StartScreen", StartScreen)(
       "UpdatePage", UpdatePage)("fadeScreenController", fadeScreenController)("setPairs", setPairs)(
-      "arModePage", arModePage)("arScaleLabel", arScaleLabel)("arFadeGroup", arFadeGroup);
+      "arModePage", arModePage)("arScaleLabel", arScaleLabel)("arFadeGroup", arFadeGroup)(
+      "vipEntrenceLogic", vipEntrenceLogic)("vipEntrenceUI", vipEntrenceUI)("_3dVideo", _3dVideo);
 }

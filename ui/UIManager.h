@@ -19,6 +19,7 @@
 #include "ui/Loading.h"
 #include "ui/Navbar.h"
 #include "ui/Page.h"
+#include "ui/VIPEntrance.h"
 
 // The controls that belong to one kind of showroom.
 struct HUDSet {
@@ -52,6 +53,10 @@ class UIManager : public engine::Component {
   std::vector<HUDSet> setPairs;
   // The selection and panorama viewer as the showroom world hands them in.
   CarSelection selection;
+  // The VIP room's passcode gate, its screen, and the screen of the VIP video's controls.
+  engine::Ref<VIP_Entrance> vipEntrenceLogic;
+  engine::Ref<Kit::UI::Page> vipEntrenceUI;
+  engine::Ref<Kit::UI::Page> _3dVideo;
 
   // Bound to the start screen's control: asks the start-up to enter the first showroom.
   void TryEnterShowroom();
@@ -94,6 +99,18 @@ class UIManager : public engine::Component {
   engine::Ref<Kit::UI::Page> arModePage;
   std::vector<engine::Ref<engine::ui::Text>> arScaleLabel;
   engine::Ref<engine::ui::CanvasGroup> arFadeGroup;
+
+  // Opens the passcode gate; onAuthorized runs once a code is accepted.
+  void VIPGate(std::function<void()> onAuthorized);
+  // Closes the gate without entering: a code accepted later opens nothing.
+  void CloseVIPGate();
+  // The VIP video's controls, shown while the video plays.
+  void ActiveVideoVIP3DUI();
+  void HideVideoVIP3DUI();
+  // Bound to the VIP controls: start and leave the video panel. The showroom world listens.
+  void VIPEnableVideo() { OnVIPEnableVideo.Invoke(); }
+  void VIPDisableVideo() { OnVIPDisableVideo.Invoke(); }
+  engine::Event<> OnVIPEnableVideo, OnVIPDisableVideo;
 
   void Awake() override;
   void Start() override;

@@ -311,7 +311,7 @@ void HttpClient::Shutdown() {
 void HttpClient::Send(const std::shared_ptr<HttpRequest>& request, HttpRequest::Completion done) {
   if (!request) return;
   if (request->sent_ || request->aborted_) {
-    Log::Warningf("[NET] a request can be sent once: {}", request->url_);
+    Log::Warningf("[NET] a request can be sent once: {}", RedactUrl(request->url_));
     return;
   }
   request->sent_ = true;
@@ -366,7 +366,7 @@ void HttpRequest::SetHeader(std::string_view name, std::string value) {
   if (sent_) return;
   if (name.empty() || HasLineBreak(name) || HasLineBreak(value) || name.find(':') != std::string_view::npos) {
     // The value is not logged: headers carry credentials.
-    Log::Warningf("[NET] refused a malformed request header for {}", url_);
+    Log::Warningf("[NET] refused a malformed request header for {}", RedactUrl(url_));
     return;
   }
   for (auto& h : headers_) {

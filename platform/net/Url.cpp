@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <regex>
+
 namespace engine {
 namespace {
 
@@ -80,6 +82,11 @@ std::optional<std::string> ResolveUrl(std::string_view base, std::string_view re
   }
   curl_url_cleanup(url);
   return result;
+}
+
+std::string RedactUrl(std::string_view url) {
+  static const std::regex secret("([?&](code|passcode|password|token)=)[^&#]*", std::regex::icase);
+  return std::regex_replace(std::string(url), secret, "$1***");
 }
 
 }  // namespace engine

@@ -27,4 +27,8 @@ std::string FormEncode(const std::vector<HttpField>& fields);
 // is not a valid address.
 std::optional<std::string> ResolveUrl(std::string_view base, std::string_view reference);
 
+// The address as it may be logged: the values of secret query parameters (code, passcode,
+// password, token; any letter case) become "***".
+std::string RedactUrl(std::string_view url);
+
 }  // namespace engine

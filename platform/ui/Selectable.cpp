@@ -9,6 +9,12 @@ void Selectable::SetInteractable(bool on) {
   ApplyState();
 }
 
+void Selectable::SetColors(const ColorBlock& block) {
+  colors = block;
+  shownOnce_ = false;
+  ApplyState();
+}
+
 bool Selectable::IsInteractable() const { return interactable_ && CanvasGroup::StateAt(gameObject()).interactable; }
 
 Selectable::SelectionState Selectable::currentSelectionState() const {

@@ -43,6 +43,8 @@ class Selectable : public Component,
   bool IsInteractable() const;
   Transition transition = Transition::ColorTint;
   ColorBlock colors;
+  // Replaces the colours and tints the graphic for the state it is in now.
+  void SetColors(const ColorBlock& block);
   Ref<Graphic> targetGraphic;
   SelectionState currentSelectionState() const;
 

@@ -56,7 +56,10 @@ TEST_F(Teleports, AVipRoomOpensOnlyThroughItsGateAndOnlyOnAcceptance) {
   Teleport* vip = Find("Teleport_VIP");
   ASSERT_NE(vip, nullptr);
   ASSERT_TRUE(vip->IsVIP);
+  // The interface's gate is what the teleport opens.
+  ASSERT_TRUE(Manager()->OpenPasscodeGate);
   engine::LogCapture log;
+  Manager()->OpenPasscodeGate = nullptr;
   Use(vip);  // no gate to open
   EXPECT_TRUE(log.Contains("no passcode gate"));
   std::function<void()> accept;

@@ -429,7 +429,13 @@ class EnvBuilder {
 
     const int screen = b_.AddNode("VIP_VIDEO_MESH", sel);
     b_.SetTransform(screen, {0, 0, 0.02f});
-    const int screenMat = b_.AddMaterial(Unlit("vip_video_screen", {0.02f, 0.02f, 0.03f}));
+    // The idle screen is a dark picture; the video's frames take its place, in their own colours.
+    Image idle(4, 4);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) idle.Set(x, y, {0.05f, 0.05f, 0.07f});
+    MaterialDesc screenDesc = Unlit("vip_video_screen", {1, 1, 1});
+    screenDesc.baseColorTexture = b_.AddTexturePng("vip_video_idle", EncodePng(idle));
+    const int screenMat = b_.AddMaterial(screenDesc);
     b_.SetMesh(screen,
                b_.AddMesh("vip_video_screen", {{PanelFacing({0, centreY, 0}, 5.0f, 2.8125f, {0, 0, 1}), screenMat}}));
     b_.AddComponent(screen, ObjectReference(4, "VIP_VIDEO_MESH"));

@@ -427,7 +427,7 @@ struct Shape {
 
 struct DevServer::Impl {
   Options options;
-  fs::path contentDir, mailDir;
+  fs::path contentDir, mailDir, passcodesFile;
   std::atomic<bool> stopping{false};
   std::atomic<bool> listening{false};
   std::unique_ptr<ConnectionServer> server;
@@ -737,7 +737,7 @@ Reply DevServer::Impl::Passcode(const Pairs& query) {
   const std::string* code = Find(query, "code");
   if (!code || code->empty()) return JsonReply(200, {{"code", 400}}, "no code");
   bool accepted = false;
-  const fs::path file = contentDir / "passcodes.json";
+  const fs::path file = passcodesFile.empty() ? contentDir / "passcodes.json" : passcodesFile;
   if (auto text = ReadFile(file)) {
     nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
     if (doc.is_object() && doc.contains("codes") && doc["codes"].is_array()) {
@@ -746,10 +746,11 @@ Reply DevServer::Impl::Passcode(const Pairs& query) {
       for (const auto& item : doc["codes"])
         if (item.is_string() && Lower(item.get<std::string>()) == wanted) accepted = true;
     } else {
-      engine::Log::Warning("[DEVSERVER] passcodes.json is not {\"codes\": [...]}: no code is accepted");
+      engine::Log::Warning("[DEVSERVER] " + file.filename().string() +
+                           " is not {\"codes\": [...]}: no code is accepted");
     }
   } else {
-    engine::Log::Warning("[DEVSERVER] no passcodes.json: no code is accepted");
+    engine::Log::Warning("[DEVSERVER] no " + file.filename().string() + ": no code is accepted");
   }
   return JsonReply(200, {{"code", accepted ? 200 : 403}}, accepted ? "code accepted" : "code refused");
 }
@@ -1076,6 +1077,7 @@ DevServer::DevServer(Options options) : impl_(std::make_unique<Impl>()) {
   impl_->options = std::move(options);
   impl_->contentDir = impl_->options.contentDir;
   impl_->mailDir = impl_->options.mailDir.empty() ? impl_->contentDir / "mail" : fs::path(impl_->options.mailDir);
+  impl_->passcodesFile = impl_->options.passcodesFile;
 }
 
 DevServer::~DevServer() { Stop(); }

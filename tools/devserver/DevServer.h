@@ -37,6 +37,8 @@ struct Options {
   std::string host = "127.0.0.1";
   int port = 0;         // 0 = an ephemeral port
   std::string mailDir;  // where received enquiries are written as .eml files (default contentDir/mail)
+  // The VIP passcodes that validate, {"codes": [...]} (default contentDir/passcodes.json).
+  std::filesystem::path passcodesFile;
   // A request whose body is announced larger is answered 413 without reading the body; a body
   // without an announced length is cut off there.
   size_t maxBodyBytes = 1 << 20;

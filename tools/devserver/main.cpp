@@ -27,9 +27,13 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--head-timeout", options.headTimeoutSeconds, "seconds a client has to send a whole request head")
       ->capture_default_str();
+  std::string passcodes;
+  app.add_option("--passcodes", passcodes,
+                 "file of the VIP passcodes that validate, {\"codes\": [...]} (default: CONTENT/passcodes.json)");
   app.add_option("--fault", faults, "fault rule, e.g. \"/api/cars/media status=500 times=3\" (repeatable)");
   CLI11_PARSE(app, argc, argv);
   options.contentDir = content;
+  options.passcodesFile = passcodes;
   if (!logFile.empty()) {
     if (!engine::Log::AddFile(logFile)) {
       std::cerr << "vellmora-devserver: cannot open log file \"" << logFile << "\"\n";

@@ -1,0 +1,135 @@
+// The VIP room rendered offscreen against a devserver: the visitor starts the video panel and two
+// pictures are taken a second apart. The camera stands before the video wall, which shows the
+// showcase clip: its colour sweep fills the middle of the picture, and the picture changes as the
+// clip plays.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend/desktop/Display.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/DemoContent.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kW = 960, kH = 540;
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgb;
+  const unsigned char* At(int x, int y) const { return &rgb[(static_cast<size_t>(h - 1 - y) * w + x) * 3]; }
+};
+
+bool Load(const fs::path& path, Picture& pic) {
+  int n = 0;
+  unsigned char* px = stbi_load(path.string().c_str(), &pic.w, &pic.h, &n, 3);
+  if (!px) return false;
+  pic.rgb.assign(px, px + static_cast<size_t>(pic.w) * pic.h * 3);
+  stbi_image_free(px);
+  return true;
+}
+
+void HueSat(const unsigned char* p, float& hue, float& sat, float& value) {
+  const float r = p[0] / 255.0f, g = p[1] / 255.0f, b = p[2] / 255.0f;
+  const float mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
+  sat = mx > 0 ? d / mx : 0;
+  value = mx;
+  if (d <= 1e-6f) hue = 0;
+  else if (mx == r) hue = 60 * std::fmod((g - b) / d + 6, 6.0f);
+  else if (mx == g) hue = 60 * ((b - r) / d + 2);
+  else hue = 60 * ((r - g) / d + 4);
+}
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(VipWallRender, TheVideoWallShowsTheShowcaseClipPlaying) {
+  if (!engine::desktop::Display::Ensure(true)) GTEST_SKIP() << "no X display with GLX could be made";
+  const fs::path dir = fs::temp_directory_path() / ("vellmora_vip_render_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  auto server = std::make_unique<testsupport::Child>(
+      std::vector<std::string>{DEVSERVER_EXE, "--content", testsupport::DemoContent().string(), "--port", "0"},
+      STDOUT_FILENO);
+  std::string base;
+  ASSERT_TRUE(server->ReadUntil("http://", 10, &base)) << "the devserver did not start";
+  base = base.substr(base.find("http://"));
+  if (size_t end = base.find_first_of(" \t"); end != std::string::npos) base.resize(end);
+  // F1 leads straight into the VIP room here (the shortcut skips the gate).
+  std::ofstream(dir / "settings.json") << "{\"remoteConfigAddress\": \"" << base << "remote-config\", "
+                                       << "\"queueSolveSpeed\": 0.05, \"shortcutShowroomF1\": \"showroom_vip\", "
+                                       << "\"cacheFolder\": \"" << (dir / "cache").string() << "\", "
+                                       << "\"dataFolder\": \"" << (dir / "data").string() << "\"}";
+  // Later pictures until the end of the clip: on a loaded machine the decoder may hold the picture
+  // for a moment, but not for the rest of the clip.
+  const fs::path first = dir / "wall_a.png", log = dir / "log.txt";
+  const fs::path later[] = {dir / "wall_b.png", dir / "wall_c.png", dir / "wall_d.png"};
+  std::ofstream(dir / "script.txt") << "wait log [TRANS] switching language\n"
+                                       "wait 0.6\n"
+                                       "key F1\n"
+                                       "wait log OnMapEnter with\n"
+                                       "wait 1.5\n"
+                                       "tap object PlayVideo\n"
+                                       "wait log [Kyvo] [VIPManager] playing\n"
+                                       "wait 1.4\n"
+                                       "screenshot "
+                                    << first.string() << "\n";
+  {
+    std::ofstream script(dir / "script.txt", std::ios::app);
+    for (const fs::path& p : later) script << "wait 0.8\nscreenshot " << p.string() << "\n";
+    script << "quit\n";
+  }
+  const std::string cmd = std::string("VELLMORA_CREDENTIALS=file timeout 120 '") + VELLMORA_EXE +
+                          "' --headless --render --width " + std::to_string(kW) + " --height " + std::to_string(kH) +
+                          " --settings '" + (dir / "settings.json").string() + "' --script '" +
+                          (dir / "script.txt").string() + "' --log-file '" + log.string() + "' > /dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << log;
+  ASSERT_NE(Read(log).find("[Kyvo] [VIPManager] playing"), std::string::npos) << "the clip never started; see " << log;
+
+  Picture a;
+  ASSERT_TRUE(Load(first, a));
+  std::vector<Picture> b(std::size(later));
+  for (size_t i = 0; i < b.size(); ++i) ASSERT_TRUE(Load(later[i], b[i])) << later[i];
+  ASSERT_EQ(a.w, kW);
+  ASSERT_EQ(a.h, kH);
+  // The middle of the picture: the wall's screen, lit by the clip (the idle screen is near black).
+  int lit = 0, total = 0;
+  std::vector<int> changed(b.size(), 0);
+  float hueMin = 360, hueMax = 0;
+  for (int y = kH * 3 / 10; y < kH * 7 / 10; y += 2)
+    for (int x = kW * 3 / 10; x < kW * 7 / 10; x += 2) {
+      float hue, sat, value;
+      HueSat(a.At(x, y), hue, sat, value);
+      ++total;
+      if (value > 0.15f) ++lit;
+      if (value > 0.15f && sat > 0.15f) {
+        hueMin = std::min(hueMin, hue);
+        hueMax = std::max(hueMax, hue);
+      }
+      for (size_t i = 0; i < b.size(); ++i) {
+        const unsigned char *p = a.At(x, y), *q = b[i].At(x, y);
+        changed[i] += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24;
+      }
+    }
+  EXPECT_GT(lit, total * 8 / 10) << "the clip lights the wall";
+  EXPECT_GT(hueMax - hueMin, 60) << "the clip's colour sweep";
+  EXPECT_GT(*std::max_element(changed.begin(), changed.end()), total / 10) << "the clip moves";
+  if (HasFailure()) ADD_FAILURE() << "pictures kept in " << dir;
+  else fs::remove_all(dir);
+}
+
+}  // namespace
