@@ -47,6 +47,7 @@ struct Options {
   std::string logFile;
   std::string scriptFile;
   std::string screenshot;
+  std::string outputDir;
   std::string preview;
   bool dumpUI = false;
   std::string validateCar;
@@ -120,7 +121,7 @@ int Run(const Options& opt, app::Script* script, Renderer& renderer) {
   auto started = clock::now();
   auto next = started;
   long frame = 0;
-  if (script) script->onScreenshot = [&renderer](const std::string& path) { renderer.Screenshot(path); };
+  if (script) script->onScreenshot = [&renderer](const std::string& path) { return renderer.Screenshot(path); };
   while (!stopRequested && !renderer.quitRequested()) {
     if (opt.frames >= 0 && frame >= opt.frames) break;
     double elapsed = std::chrono::duration<double>(clock::now() - started).count();
@@ -153,6 +154,9 @@ int Run(const Options& opt, app::Script* script, Renderer& renderer) {
 
 int main(int argc, char** argv) {
   CLI::App cli{"Vellmora showroom"};
+  // An option given again replaces the earlier value, so a wrapper's defaults can be overridden by
+  // appending the option.
+  cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   Options opt;
   cli.add_flag("--headless", opt.headless, "Run without a window");
   cli.add_flag("--render", opt.render, "With --headless: render offscreen (for screenshots)");
@@ -167,6 +171,7 @@ int main(int argc, char** argv) {
   cli.add_option("--log-file", opt.logFile, "Also write the log to this file");
   cli.add_option("--script", opt.scriptFile, "Drive the run with a script of steps (wait, tap, drag, pinch, key, ...)");
   cli.add_option("--screenshot", opt.screenshot, "Write a PNG of the last frame");
+  cli.add_option("--output-dir", opt.outputDir, "Folder for the relative screenshot and dump paths of a script");
   cli.add_option("--preview", opt.preview, "Open one content bundle with an orbit view and default lighting");
   cli.add_option("--validate-car", opt.validateCar, "Check the paint configuration of a car bundle and exit");
   cli.add_flag("--register-scheme", opt.registerScheme, "Make vellmoraapp:// links open with this program, then exit");
@@ -229,6 +234,13 @@ int main(int argc, char** argv) {
 
   app::Script script;
   if (!opt.scriptFile.empty() && !script.Load(opt.scriptFile)) return 2;
+  if (!opt.outputDir.empty()) {
+    if (!engine::Files::MakeFolders(opt.outputDir)) {
+      engine::Log::Error("[Kyvo] the output folder " + opt.outputDir + " cannot be made");
+      return 2;
+    }
+    script.outputFolder = opt.outputDir;
+  }
 
   Renderer renderer;
   if (!OpenRenderer(opt, renderer)) return 1;

@@ -77,9 +77,11 @@ class Child {
     return false;
   }
   bool Started() const { return pid_ > 0 && fd_ >= 0; }
-  int Stop() {
+  int Stop() { return Kill(SIGTERM); }
+  // Sends the signal and waits for the process to end; its exit status (128 + signal when killed).
+  int Kill(int signal) {
     if (pid_ <= 0) return -1;
-    kill(pid_, SIGTERM);
+    kill(pid_, signal);
     return Wait();
   }
 
