@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
+
+#include "app/ScriptTargets.h"
 
 #include "interaction/OrbitalCamera.h"
 #include "platform/core/GameObject.h"
@@ -13,6 +18,8 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"
+#include "platform/os/DeepLinks.h"
+#include "platform/ui/Dump.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
@@ -149,9 +156,16 @@ bool Script::Parse(const std::string& text, const std::string& name) {
     ScriptStep s;
     s.line = number;
     auto numbers = [&](size_t min, size_t max) {
-      float f;
-      while (words >> f) s.numbers.push_back(f);
-      if (!words.eof()) return false;
+      std::string word;
+      while (words >> word) {
+        const bool share = word.size() > 1 && word.back() == '%';
+        if (share) word.pop_back();
+        char* end = nullptr;
+        const float f = std::strtof(word.c_str(), &end);
+        if (end == word.c_str() || *end != '\0') return false;
+        s.numbers.push_back(f);
+        s.percent.push_back(share);
+      }
       return s.numbers.size() >= min && s.numbers.size() <= max;
     };
     auto rest = [&] {
@@ -166,6 +180,10 @@ bool Script::Parse(const std::string& text, const std::string& name) {
       if (words >> what && what == "frames") {
         s.kind = ScriptStep::Kind::WaitFrames;
         if (!numbers(1, 1)) return refuse("wait frames N");
+      } else if (what == "ui") {
+        s.kind = ScriptStep::Kind::WaitUI;
+        s.text = rest();
+        if (s.text.empty()) return refuse("wait ui PATH");
       } else if (what == "log" || what == "seen") {
         s.kind = what == "log" ? ScriptStep::Kind::WaitLog : ScriptStep::Kind::WaitSeen;
         s.text = rest();
@@ -227,6 +245,12 @@ bool Script::Parse(const std::string& text, const std::string& name) {
       s.kind = ScriptStep::Kind::Screenshot;
       s.text = rest();
       if (s.text.empty()) return refuse("screenshot PATH");
+    } else if (verb == "dump-ui" || verb == "tap-ui" || verb == "step") {
+      s.kind = verb == "dump-ui"  ? ScriptStep::Kind::DumpUI
+               : verb == "tap-ui" ? ScriptStep::Kind::TapUI
+                                  : ScriptStep::Kind::Step;
+      s.text = rest();
+      if (s.text.empty()) return refuse(verb + " needs its target");
     } else if (verb == "log") {
       s.kind = ScriptStep::Kind::Log;
       s.text = rest();
@@ -248,9 +272,20 @@ bool Script::Parse(const std::string& text, const std::string& name) {
   return true;
 }
 
+std::string Script::OutputPath(const std::string& path) const {
+  if (outputFolder.empty() || std::filesystem::path(path).is_absolute()) return path;
+  return (std::filesystem::path(outputFolder) / path).string();
+}
+
 bool Script::StartStep(const ScriptStep& s, double now, int64_t frame) {
   using K = ScriptStep::Kind;
-  const auto& n = s.numbers;
+  // Positions given as shares of the screen: x, y pairs first (a pinch's scale and a gesture's
+  // length are plain numbers).
+  std::vector<float> n = s.numbers;
+  const size_t positions = s.kind == K::Drag ? 4 : (s.kind == K::Tap || s.kind == K::Pinch) ? 2 : 0;
+  for (size_t i = 0; i < n.size() && i < positions && i < s.percent.size(); ++i)
+    if (s.percent[i])
+      n[i] = n[i] / 100.0f * static_cast<float>(i % 2 == 0 ? engine::Screen::width : engine::Screen::height);
   switch (s.kind) {
     case K::Wait:
       busy_ = true;
@@ -378,9 +413,33 @@ bool Script::StartStep(const ScriptStep& s, double now, int64_t frame) {
     }
     case K::Text: Input::FeedText(s.text); return true;
     case K::Link: engine::os::DeepLinks::Activate(s.text); return true;
-    case K::Screenshot:
-      if (onScreenshot) onScreenshot(s.text);
-      else engine::Log::Warning("[Kyvo] screenshot skipped: this run does not render");
+    case K::Screenshot: {
+      const std::string path = OutputPath(s.text);
+      if (!onScreenshot) engine::Log::Warning("[Kyvo] screenshot skipped: this run does not render");
+      else if (onScreenshot(path)) {
+        std::printf("  picture: %s\n", std::filesystem::absolute(path).string().c_str());
+        std::fflush(stdout);
+      }
+      return true;
+    }
+    case K::DumpUI: {
+      const std::string path = OutputPath(s.text);
+      if (!engine::Files::WriteAtomic(path, engine::ui::DumpTree()))
+        engine::Log::Warning("[Kyvo] script: the interface tree could not be written to " + path);
+      return true;
+    }
+    case K::TapUI:
+    case K::WaitUI:
+      busy_ = true;
+      busyUntil_ = now + (s.kind == K::TapUI ? 30 : 60);
+      awaitedUI_ = s.text;
+      tapWhenReached_ = s.kind == K::TapUI;
+      return true;
+    case K::Step:
+      ++stepNumber_;
+      std::printf("step %d: %s\n", stepNumber_, s.text.c_str());
+      std::fflush(stdout);
+      engine::Log::Info("[Kyvo] step " + std::to_string(stepNumber_) + ": " + s.text);
       return true;
     case K::Log: engine::Log::Info(s.text); return true;
     case K::Camera: {
@@ -421,6 +480,19 @@ bool Script::BeforeFrame(double now, int64_t frame) {
       if (t < 1) return true;
       motion_ = nullptr;
       busy_ = false;
+    } else if (!awaitedUI_.empty()) {
+      Vector2 at;
+      const bool reached = FindInterfaceTarget(awaitedUI_, tapWhenReached_ ? 0.5f : 0.99f, at, tapWhenReached_);
+      if (!reached && now < busyUntil_) return true;
+      if (!reached)
+        engine::Log::Warning("[Kyvo] script: the interface object " + awaitedUI_ +
+                             (tapWhenReached_ ? " could not be tapped" : " was not shown") + " in time");
+      awaitedUI_.clear();
+      busy_ = false;
+      if (reached && tapWhenReached_) {
+        Click(at, frame);
+        return true;
+      }
     } else if (lookBack_) {
       if (!seen_->Contains(awaitedText_)) {
         if (now < busyUntil_) return true;
@@ -444,6 +516,7 @@ bool Script::BeforeFrame(double now, int64_t frame) {
         clickPending_ = false;
         Input::FeedMouseButton(0, true);
         Input::FeedMouseButton(0, false);
+        pressFrame_ = frame;
       }
     } else {
       if (now < busyUntil_) return true;
@@ -452,6 +525,8 @@ bool Script::BeforeFrame(double now, int64_t frame) {
   }
   // Instant steps run together; the first step that spans frames stops the batch.
   while (next_ < steps_.size() && !busy_) {
+    // Typed text waits for the frame after a tap, once the tap has focused its field.
+    if (steps_[next_].kind == ScriptStep::Kind::Text && pressFrame_ == frame) return true;
     if (!StartStep(steps_[next_++], now, frame)) return false;
   }
   return busy_ || next_ < steps_.size();

@@ -17,10 +17,19 @@
 //   link URL                  a deep link arriving (as from the system)
 //   key NAME                  a key press (a letter, "escape", "return", "space", "f1", ...)
 //   text STRING               typed text
-//   screenshot PATH           a picture of the frame (when the run renders)
+//   tap-ui PATH               taps the middle of the first shown interface object whose path in the
+//                             tree ends with PATH ("TabButtons/Tab Gallery") once the pointer reaches
+//                             it there (no cover over it; at most half a minute)
+//   wait ui PATH              until such an object is fully shown (at most a minute)
+//   screenshot PATH           a picture of the frame (when the run renders); its path is printed
+//   dump-ui PATH              writes the interface tree (as --dump-ui prints it) to PATH
+//   step TEXT                 starts a named step: prints "step N: TEXT" and logs it
 //   log TEXT                  writes TEXT to the log
 //   camera                    logs where the current camera stands and where it looks
 //   quit
+// Positions may be written as shares of the screen ("50%" of its width or height). Relative paths of
+// screenshot and dump-ui steps are taken in the output folder when one is set. Typed text waits for
+// the frame after a tap, once the tap has focused its field.
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,12 +57,17 @@ struct ScriptStep {
     Key,
     Text,
     Screenshot,
+    DumpUI,
+    TapUI,
+    WaitUI,
+    Step,
     Log,
     Camera,
     Quit
   };
   Kind kind = Kind::Wait;
   std::vector<float> numbers;
+  std::vector<bool> percent;  // numbers written as a share of the screen
   std::string text;
   int line = 0;
 };
@@ -68,12 +82,16 @@ class Script {
   // steps that are due. Returns false once the script has finished (after a quit or its last step).
   bool BeforeFrame(double now, int64_t frame);
 
-  std::function<void(const std::string& path)> onScreenshot;
+  // Writes a picture of the frame; true when it was written.
+  std::function<bool(const std::string& path)> onScreenshot;
+  // The folder relative screenshot and dump paths are taken in (empty: the current folder).
+  std::string outputFolder;
   const std::vector<ScriptStep>& steps() const { return steps_; }
 
  private:
   bool StartStep(const ScriptStep& s, double now, int64_t frame);
   void Click(engine::Vector2 at, int64_t frame);
+  std::string OutputPath(const std::string& path) const;
   std::vector<ScriptStep> steps_;
   size_t next_ = 0;
   // The running step (waits and gestures span frames).
@@ -81,6 +99,10 @@ class Script {
   double busyUntil_ = 0;
   int64_t busyUntilFrame_ = 0;
   bool clickPending_ = false;             // a tap's press and release, due when the frame wait ends
+  int64_t pressFrame_ = -1;               // the frame a tap's press was fed before
+  std::string awaitedUI_;                 // the interface object a tap-ui or wait ui waits for
+  bool tapWhenReached_ = false;
+  int stepNumber_ = 0;
   std::function<void(double t)> motion_;  // t in [0, 1]
   double motionStart_ = 0, motionLength_ = 0;
   bool quit_ = false;

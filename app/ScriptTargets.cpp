@@ -1,13 +1,7 @@
 #include "app/ScriptTargets.h"
 
-#include <cmath>
 #include <vector>
 
-#include "platform/core/GameObject.h"
-#include "platform/core/Scene.h"
-#include "platform/physics/Physics.h"
-#include "platform/render/Camera.h"
-#include "platform/render/Screen.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Walk.h"
 
@@ -33,12 +27,6 @@ std::vector<std::string> Split(const std::string& path) {
     start = slash + 1;
   }
   return parts;
-}
-
-engine::Camera* ViewCamera() {
-  if (engine::Camera* c = engine::Camera::main()) return c;
-  auto all = engine::Camera::allCameras();
-  return all.empty() ? nullptr : all.back();
 }
 
 }  // namespace
@@ -68,48 +56,6 @@ bool FindInterfaceTarget(const std::string& path, float minAlpha, engine::Vector
   const engine::ui::RaycastResult hit = engine::ui::EventSystem::Raycast(centre);
   for (engine::Transform* t = hit.gameObject ? hit.gameObject->transform() : nullptr; t; t = t->parent())
     if (t->gameObject() == target) return true;
-  return false;
-}
-
-bool FindWorldTarget(const std::string& name, engine::Vector2& screen) {
-  engine::GameObject* go = engine::GameObject::Find(name);
-  engine::Camera* camera = ViewCamera();
-  if (!go || !camera) return false;
-  bool any = false;
-  engine::Bounds box;
-  for (auto* c : go->GetComponentsInChildren<engine::Collider>()) {
-    if (!c->enabled()) continue;
-    if (!any) box = c->bounds();
-    else box.Encapsulate(c->bounds());
-    any = true;
-  }
-  const float w = static_cast<float>(engine::Screen::width), h = static_cast<float>(engine::Screen::height);
-  auto onScreen = [&](engine::Vector3 p) { return p.z > 0 && p.x >= 0 && p.y >= 0 && p.x < w && p.y < h; };
-  if (!any) {
-    const engine::Vector3 p = camera->WorldToScreenPoint(go->transform()->position());
-    if (!onScreen(p)) return false;
-    screen = {p.x, p.y};
-    return true;
-  }
-  // Points across the object's box, middle first: the first whose ray meets the object before
-  // anything else (a car standing in front of it, say) is where a visitor would tap.
-  const engine::Transform* self = go->transform();
-  for (float ring : {0.0f, 0.25f, 0.5f}) {
-    for (int i = 0; i < (ring == 0 ? 1 : 8); ++i) {
-      const float angle = static_cast<float>(i) * 3.14159265f / 4;
-      const engine::Vector3 offset{box.extents.x * ring * std::cos(angle), box.extents.y * ring * std::sin(angle), 0};
-      const engine::Vector3 p = camera->WorldToScreenPoint(box.center + offset);
-      if (!onScreen(p)) continue;
-      engine::RaycastHit hit;
-      if (!engine::Physics::Raycast(camera->ScreenPointToRay(p), hit)) continue;
-      for (const engine::Transform* t = hit.transform(); t; t = t->parent()) {
-        if (t == self) {
-          screen = {p.x, p.y};
-          return true;
-        }
-      }
-    }
-  }
   return false;
 }
 

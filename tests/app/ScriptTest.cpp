@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "app/Script.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Player.h"
 #include "platform/input/Input.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
 
 using namespace engine;
 
@@ -16,7 +21,10 @@ TEST(Script, RefusesUnreadableLinesWithTheirNumber) {
                                          {"tap 1 2\n\nfly 3\n", ":3: unknown step 'fly'"},
                                          {"drag 1 2 3\n", ":1: drag"},
                                          {"key nosuchkey\n", ":1: unknown key"},
-                                         {"tap 1 x\n", ":1: tap X Y"}}) {
+                                         {"tap 1 x\n", ":1: tap X Y"},
+                                         {"tap 1 2%x\n", ":1: tap X Y"},
+                                         {"tap-ui\n", ":1: tap-ui needs its target"},
+                                         {"link\n", ":1: link URL"}}) {
     LogCapture cap;
     app::Script s;
     EXPECT_FALSE(s.Parse(c.text)) << c.text;
@@ -68,4 +76,51 @@ TEST(Script, AWaitForALogLineHoldsTheStepsUntilTheLineOrAMinutePasses) {
   EXPECT_TRUE(s.BeforeFrame(30, 3));
   EXPECT_FALSE(s.BeforeFrame(67, 4)) << "the wait gave up and the script went on to quit";
   EXPECT_TRUE(cap.Contains("no log line with \"never\" within a minute"));
+}
+
+// A named interface target is tapped at its middle (positions may be shares of the screen) only once
+// the pointer reaches it: while a cover lies over it the step waits, and it gives up with a warning
+// after half a minute.
+TEST(Script, TapUIWaitsUntilNoCoverLiesOverItsTarget) {
+  using namespace engine::ui;
+  Player::Reset();
+  Input::Reset();
+  Screen::SetResolution(1080, 1920, true);
+  auto* canvasGo = GameObject::Create("Canvas");
+  canvasGo->AddComponent<Canvas>();
+  auto* panel = RectTransform::Of(GameObject::Create("Panel", canvasGo));
+  panel->Set({0, 0}, {1, 1}, {}, {}, {0.5f, 0.5f});
+  auto* buttonRt = RectTransform::Of(GameObject::Create("Go", panel->gameObject()));
+  buttonRt->Set({0.5f, 0.25f}, {0.5f, 0.25f}, {}, {200, 100}, {0.5f, 0.5f});
+  buttonRt->gameObject()->AddComponent<Image>();
+  int clicks = 0;
+  buttonRt->gameObject()->AddComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+  auto* cover = RectTransform::Of(GameObject::Create("Cover", canvasGo));
+  cover->Set({0, 0}, {1, 1}, {}, {}, {0.5f, 0.5f});
+  cover->gameObject()->AddComponent<Image>();
+
+  app::Script s;
+  ASSERT_TRUE(s.Parse("tap-ui Panel/Go\nlog tapped\ntap 50% 25%\ntap-ui Nowhere\nquit\n"));
+  LogCapture cap;
+  double t = 0;
+  int64_t frame = 0;
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      s.BeforeFrame(t, frame++);
+      Player::Step(0.1f);
+      t += 0.1;
+    }
+  };
+  frames(5);
+  EXPECT_EQ(clicks, 0) << "the cover takes the pointer";
+  cover->gameObject()->SetActive(false);
+  frames(5);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(Input::mousePosition(), (Vector2{540, 480}));
+  EXPECT_TRUE(cap.Has("tapped"));
+  frames(5);
+  EXPECT_EQ(clicks, 2) << "half the width, a quarter of the height: the button again";
+  frames(310);
+  EXPECT_TRUE(cap.Contains("the interface object Nowhere could not be tapped in time"));
+  Player::Reset();
 }
