@@ -97,10 +97,12 @@ TEST(KillTest, KilledDuringDownloadsTheCacheKeepsOnlyWholeFilesAndTheNextRunComp
                                         << "\"queueSolveSpeed\": 0.05, "
                                         << "\"cacheFolder\": \"" << (root / "cache").string() << "\", "
                                         << "\"dataFolder\": \"" << (root / "data").string() << "\"}";
-  // A link to a placeholder of the main hall: the hall, its cars, the stock and the placeholder's car.
-  // The killed runs stay on after the visit; the last one ends once the car is selected.
-  std::ofstream(root / "killed.txt") << "wait log <b>SELECT</b>: car_hyundai_tucson\nwait 60\nquit\n";
-  std::ofstream(root / "last.txt") << "wait log <b>SELECT</b>: car_hyundai_tucson\nwait 0.5\nlog visit complete\nquit\n";
+  // A link to a placeholder of the main hall, taken in by the start control: the hall, its cars, the
+  // stock and the placeholder's car. The killed runs stay on after the visit; the last one ends once
+  // the car is selected.
+  const std::string visit = "tap-ui StartScreen/EnterShowroom\nwait log <b>SELECT</b>: car_hyundai_tucson\n";
+  std::ofstream(root / "killed.txt") << visit << "wait 60\nquit\n";
+  std::ofstream(root / "last.txt") << visit << "wait 0.5\nlog visit complete\nquit\n";
   auto args = [&](const char* script) {
     return std::vector<std::string>{VELLMORA_EXE,  "--headless", "--quit-after", "120", "--settings",
                                     (root / "settings.json").string(), "--script", (root / script).string(),
