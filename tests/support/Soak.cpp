@@ -148,7 +148,8 @@ SoakResult RunSoak(int switches, const std::function<void(const SoakSample&)>& o
     s.loadingShown = loading && loading->IsVisible;
     auto* input = Platform::P::InputManager();
     auto* taps = Platform::P::StandardInteraction();
-    s.inputHeld = (input && !input->active()) || (taps && !taps->Active());
+    // The configurator room holds taps for its own controls while it stands; elsewhere nothing may.
+    s.inputHeld = room != "showroom_asp" && ((input && !input->active()) || (taps && !taps->Active()));
     s.listeners = Listeners();
     if (onSample) onSample(s);
     result.samples.push_back(std::move(s));
