@@ -2,6 +2,7 @@
 
 #include "catalogue/ObjectReferences.h"
 #include "configurator/AspManager.h"
+#include "core/ARControl.h"
 #include "core/Hub.h"
 #include "interaction/CameraScreenshotter.h"
 #include "interaction/CameraSet.h"
@@ -101,6 +102,10 @@ void ASP_UI_Manager::OnDestroy() {
   }
   enter_ = exit_ = 0;
   // Nothing of AR outlives the interface that started it.
+  if (arLeft_) {
+    if (Client::ARControl* control = Client::ARControl::Find()) control->OnARLeft.Remove(arLeft_);
+    arLeft_ = 0;
+  }
   if (isAR) HoldInput(false);
 }
 
@@ -223,30 +228,58 @@ void ASP_UI_Manager::ShareScreenshot() {
 void ASP_UI_Manager::StartAR() {
   engine::GameObject* car = ConfiguredCar();
   if (isAR || !car) return;
-  ASP_Manager::WorldLink& world = Mode()->world;
-  if (world.StartAR) world.StartAR();
-  else engine::Log::Info("[ASP] AR start requested for the configured car; AR is not available");
-  if (world.MountCar) world.MountCar(car);
-  if (world.SetContent) world.SetContent(false);
+  if (Client::ARControl* control = Client::ARControl::Find()) {
+    // AR lends itself the car, hides the room and holds input; however AR ends (its own exit, a
+    // showroom change), the configurator takes its car back.
+    if (!control->EnterAR(car, Client::ARControl::ReturnTo::Configurator)) return;
+    engine::Ref<ASP_UI_Manager> self(this);
+    arLeft_ = control->OnARLeft.Add([self] {
+      if (self) self->AfterAR();
+    });
+  } else {
+    ASP_Manager::WorldLink& world = Mode()->world;
+    if (world.StartAR) world.StartAR();
+    else engine::Log::Info("[ASP] AR start requested for the configured car; AR is not available");
+    if (world.MountCar) world.MountCar(car);
+    if (world.SetContent) world.SetContent(false);
+  }
   HoldInput(true);
   isAR = true;
   ShowAll(arEnableGO, true);
 }
 
 void ASP_UI_Manager::StopAR() {
+  if (!isAR) return;
+  if (Client::ARControl* control = Client::ARControl::Find(); control && arLeft_) {
+    // AfterAR runs from AR's own event.
+    if (control->InAR()) control->LeaveAR();
+    else AfterAR();
+    return;
+  }
   engine::GameObject* car = ConfiguredCar();
-  if (!isAR || !car) return;
+  if (!car) return;
   ASP_Manager::WorldLink& world = Mode()->world;
   if (world.StopAR) world.StopAR();
   else engine::Log::Info("[ASP] AR stop requested for the configured car");
   if (auto* cameras = Base::InstanceManifest::GetInstance<CameraManager>()) cameras->ReturnToASP();
   if (world.ReturnCar) world.ReturnCar(car);
   if (world.SetContent) world.SetContent(true);
+  AfterAR();
+}
+
+void ASP_UI_Manager::AfterAR() {
+  if (arLeft_) {
+    if (Client::ARControl* control = Client::ARControl::Find()) control->OnARLeft.Remove(arLeft_);
+    arLeft_ = 0;
+  }
+  if (!isAR) return;
   HoldInput(false);
   // Back on its stand, wherever AR had put it.
-  if (auto* refs = Base::InstanceManifest::GetInstance<Client::ReferenceManager>()) {
-    if (Client::ObjectReference* stand = refs->GetReference(Client::ObjectReferenceType::none, "ASP_PODSTAVEC"))
-      car->transform()->SetParent(stand->transform());
+  if (engine::GameObject* car = ConfiguredCar()) {
+    if (auto* refs = Base::InstanceManifest::GetInstance<Client::ReferenceManager>()) {
+      if (Client::ObjectReference* stand = refs->GetReference(Client::ObjectReferenceType::none, "ASP_PODSTAVEC"))
+        car->transform()->SetParent(stand->transform());
+    }
   }
   isAR = false;
   ShowAll(arEnableGO, false);
@@ -254,7 +287,8 @@ void ASP_UI_Manager::StopAR() {
 
 void ASP_UI_Manager::ResetAR() {
   ASP_Manager* asp = Mode();
-  if (asp && asp->world.ResetAR) asp->world.ResetAR();
+  if (Client::ARControl* control = Client::ARControl::Find(); control && arLeft_) control->ResetAR();
+  else if (asp && asp->world.ResetAR) asp->world.ResetAR();
   else engine::Log::Info("[ASP] AR reset requested; AR is not available");
 }
 

@@ -96,5 +96,8 @@ class ASP_UI_Manager : public engine::Component {
  private:
   void InitializeSelectors();
   engine::Routine RaiseEnteredLater();
+  // AR has ended (or is ended here): the holds go and the car is back on its stand.
+  void AfterAR();
   engine::EventToken enter_ = 0, exit_ = 0;
+  engine::EventToken arLeft_ = 0;  // on AR's OnARLeft while AR shows the configured car
 };

@@ -147,4 +147,33 @@ TEST_F(ConfiguratorRun, TheWayBackRemovesTheInterfaceAndTapsReachTheHall) {
   EXPECT_EQ(Find(lines, "ASP Canvas"), lines.size()) << "the interface scene is gone";
 }
 
+TEST_F(ConfiguratorRun, TheConfiguredCarGoesIntoAugmentedRealityAndBackOntoItsStand) {
+  auto app = Run(std::string(kEnter) +
+                 "tap-ui ASP Toolbar/AR\n"
+                 "wait log [AR] showing\n"
+                 "wait 1\n"
+                 "tap-ui ASP AR Controls/Ukončit AR\n"
+                 "wait log [AR] left\n"
+                 "wait 0.5\n"
+                 "log script done\n"
+                 "quit\n");
+  ASSERT_TRUE(app->ReadUntil("script done", 50));
+  ASSERT_TRUE(app->ReadUntil("run ended", 10));
+  EXPECT_EQ(app->Stop(), 0);
+  const auto& lines = app->Lines();
+  const size_t shown = Find(lines, "[AR] showing");
+  ASSERT_LT(shown, lines.size()) << "the configured car went into AR";
+  const size_t left = Find(lines, "[AR] left", shown);
+  ASSERT_LT(left, lines.size());
+  // Back in the configurator: AR hands the camera back to the configurator's set (not the
+  // hall's), and AR is left once.
+  size_t back = lines.size();
+  for (size_t i = shown; i < left; ++i)
+    if (lines[i].find("[CAM] camera set") != std::string::npos) back = i;
+  ASSERT_LT(back, left) << "AR returned the camera to a set";
+  EXPECT_EQ(lines[back].find("FPS"), std::string::npos) << lines[back];
+  EXPECT_EQ(Find(lines, "[AR] left", left + 1), lines.size());
+  for (const auto& l : lines) EXPECT_EQ(l.find(" error "), std::string::npos) << l;
+}
+
 }  // namespace
