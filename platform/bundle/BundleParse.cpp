@@ -215,10 +215,24 @@ bool AdjustForCompression(const uint8_t* data, size_t size, std::vector<uint8_t>
   return true;
 }
 
-// Images stay encoded while the document is read; they are decoded afterwards.
-bool KeepImageBytes(tinygltf::Image* image, const int, std::string*, std::string*, int, int, const unsigned char* bytes,
-                    int size, void*) {
+// Images stay encoded while the document is read; they are decoded afterwards. `model` is the
+// model being read: the reader hands an image's buffer view over without checking that the view
+// lies inside its buffer, so that is checked here before a byte is read.
+bool KeepImageBytes(tinygltf::Image* image, const int index, std::string* err, std::string*, int, int,
+                    const unsigned char* bytes, int size, void* model) {
   if (!image || !bytes || size <= 0) return false;
+  if (const auto* m = static_cast<const tinygltf::Model*>(model); m && image->bufferView >= 0) {
+    const size_t v = static_cast<size_t>(image->bufferView);
+    const tinygltf::BufferView* view = v < m->bufferViews.size() ? &m->bufferViews[v] : nullptr;
+    const tinygltf::Buffer* buffer = view && view->buffer >= 0 && static_cast<size_t>(view->buffer) < m->buffers.size()
+                                         ? &m->buffers[static_cast<size_t>(view->buffer)]
+                                         : nullptr;
+    if (!buffer || view->byteOffset > buffer->data.size() ||
+        view->byteLength > buffer->data.size() - view->byteOffset) {
+      if (err) *err += "image[" + std::to_string(index) + "] lies outside its buffer\n";
+      return false;
+    }
+  }
   image->image.assign(bytes, bytes + size);
   image->width = 0;
   image->height = 0;
@@ -1092,7 +1106,7 @@ std::shared_ptr<ParsedBundle> ParseBundle(const uint8_t* data, size_t size, cons
   tinygltf::Model m;
   try {
     tinygltf::TinyGLTF reader;
-    reader.SetImageLoader(&KeepImageBytes, nullptr);
+    reader.SetImageLoader(&KeepImageBytes, &m);
     reader.SetFsCallbacks({&NoFileExists, &NoExpand, &NoRead, &NoWrite, nullptr});
     std::string err, warn;
     std::vector<uint8_t> rewritten;

@@ -446,6 +446,12 @@ TEST_F(Bundles, TruncatedOrRandomFilesLoadAsEmptyBundlesWithAnErrorLine) {
       {"broken JSON", container(R"({"asset": {"version": "2.0"}, "nodes": [{"children": [0]})")},
       {"deeply nested JSON", container(R"({"asset": {"version": "2.0"}, "extras": )" + std::string(100000, '[') +
                                        std::string(100000, ']') + "}")},
+      // The glTF reader hands an image's view over unchecked; it must not be read past its buffer.
+      {"image view past its buffer",
+       container(R"({"asset": {"version": "2.0"}, "buffers": [{"byteLength": 4,
+          "uri": "data:application/octet-stream;base64,AAAAAA=="}],
+          "bufferViews": [{"buffer": 0, "byteOffset": 2, "byteLength": 4096}],
+          "images": [{"bufferView": 0, "mimeType": "image/png"}]})")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
