@@ -3,7 +3,6 @@
 // before the tap shows the room (its wooden floor and the rug in the middle); after it the car
 // stands in the middle of the rug while the room around it stays as it was.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "platform/backend/desktop/Display.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DemoContent.h"
+#include "tests/e2e/render/Picture.h"
 
 namespace {
 
@@ -25,20 +25,8 @@ namespace fs = std::filesystem;
 
 constexpr int kW = 960, kH = 540;
 
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  const unsigned char* At(int x, int y) const { return &rgb[(static_cast<size_t>(h - 1 - y) * w + x) * 3]; }
-};
-
-bool Load(const fs::path& path, Picture& pic) {
-  int n = 0;
-  unsigned char* px = stbi_load(path.string().c_str(), &pic.w, &pic.h, &n, 3);
-  if (!px) return false;
-  pic.rgb.assign(px, px + static_cast<size_t>(pic.w) * pic.h * 3);
-  stbi_image_free(px);
-  return true;
-}
+using renderpic::Load;
+using renderpic::Picture;
 
 // Warm browns of the wooden floor: red above green above blue, clearly saturated.
 bool Wood(const unsigned char* p) { return p[0] > p[1] + 12 && p[1] > p[2] + 6 && p[0] > 50; }

@@ -2,7 +2,6 @@
 // a photo of the hall previewed and saved (the dealer's mark in its lower-right corner), the
 // settings tab and the enquiry tab with its form, in a portrait window of half the reference size.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "platform/backend/desktop/Display.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DemoContent.h"
+#include "tests/e2e/render/Picture.h"
 
 namespace {
 
@@ -24,21 +24,8 @@ namespace fs = std::filesystem;
 
 constexpr int kW = 540, kH = 960;
 
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  // Pixel at x, y counted from the bottom-left corner (the interface's frame).
-  const unsigned char* At(int x, int y) const { return &rgb[(static_cast<size_t>(h - 1 - y) * w + x) * 3]; }
-};
-
-bool Load(const fs::path& path, Picture& pic) {
-  int n = 0;
-  unsigned char* px = stbi_load(path.string().c_str(), &pic.w, &pic.h, &n, 3);
-  if (!px) return false;
-  pic.rgb.assign(px, px + static_cast<size_t>(pic.w) * pic.h * 3);
-  stbi_image_free(px);
-  return true;
-}
+using renderpic::Load;
+using renderpic::Picture;
 
 // Pixels of the rectangle (from the bottom-left) that are the mark's amber: red well above blue.
 int Amber(const Picture& p, int x0, int y0, int x1, int y1) {

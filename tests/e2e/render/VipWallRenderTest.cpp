@@ -3,7 +3,6 @@
 // showcase clip: its colour sweep fills the middle of the picture, and the picture changes as the
 // clip plays.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include "platform/backend/desktop/Display.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DemoContent.h"
+#include "tests/e2e/render/Picture.h"
 
 namespace {
 
@@ -26,20 +26,8 @@ namespace fs = std::filesystem;
 
 constexpr int kW = 960, kH = 540;
 
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  const unsigned char* At(int x, int y) const { return &rgb[(static_cast<size_t>(h - 1 - y) * w + x) * 3]; }
-};
-
-bool Load(const fs::path& path, Picture& pic) {
-  int n = 0;
-  unsigned char* px = stbi_load(path.string().c_str(), &pic.w, &pic.h, &n, 3);
-  if (!px) return false;
-  pic.rgb.assign(px, px + static_cast<size_t>(pic.w) * pic.h * 3);
-  stbi_image_free(px);
-  return true;
-}
+using renderpic::Load;
+using renderpic::Picture;
 
 void HueSat(const unsigned char* p, float& hue, float& sat, float& value) {
   const float r = p[0] / 255.0f, g = p[1] / 255.0f, b = p[2] / 255.0f;
