@@ -3,20 +3,13 @@
 // car, a pinch rescales it, and a link arriving during AR ends AR and enters the linked car's
 // showroom; instant tracking and an unsupported device as the settings make them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "tests/support/ChildProcess.h"
-#include "tests/support/DemoContent.h"
+#include "tests/e2e/HallRun.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 using testsupport::Child;
 
@@ -26,36 +19,16 @@ const std::string kPassat = "vellmoraapp://car?id=4817384";
 // Where the AR control (in the side column) is on the 1080 x 1920 screen of a headless run.
 const std::string kARControl = "tap 119 1430\n";
 
-class ARRun : public ::testing::Test {
+class ARRun : public e2e::HallRun {
  protected:
   void SetUp() override {
-    setenv("VELLMORA_CREDENTIALS", "file", 1);
-    unsetenv("VELLMORA_LOG_CONSOLE");
-    root = fs::temp_directory_path() / ("vellmora-e2e-ar-" + std::to_string(std::random_device{}()));
-    fs::create_directories(root);
-    server = std::make_unique<Child>(
-        std::vector<std::string>{DEVSERVER_EXE, "--content", testsupport::DemoContent().string(), "--port", "0"},
-        STDOUT_FILENO);
-    ASSERT_TRUE(server->ReadUntil("http://", 10, &base));
-    base = base.substr(base.find("http://"));
-    if (size_t end = base.find_first_of(" \t"); end != std::string::npos) base.resize(end);
+    HallRun::SetUp();
+    ASSERT_TRUE(StartServer());
   }
-  void TearDown() override {
-    if (server) server->Stop();
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  std::unique_ptr<Child> Run(const std::string& script, const std::string& extraSettings = "") {
-    std::ofstream(root / "settings.json") << "{\"remoteConfigAddress\": \"" << base << "remote-config\", "
-                                          << "\"queueSolveSpeed\": 0.02, " << extraSettings << "\"cacheFolder\": \""
-                                          << (root / "cache").string() << "\", "
-                                          << "\"dataFolder\": \"" << (root / "data").string() << "\"}";
-    // The start control enters the linked car's showroom once the language is in.
-    std::ofstream(root / "script.txt") << "wait seen [TRANS] switching language\nwait 0.6\ntap 540 576\n" << script;
-    return std::make_unique<Child>(std::vector<std::string>{VELLMORA_EXE, "--headless", "--quit-after", "60",
-                                                            "--settings", (root / "settings.json").string(), "--script",
-                                                            (root / "script.txt").string(), kKodiaq},
-                                   STDERR_FILENO);
+  // A run opened by a link to the Kodiaq, with `more` over the usual settings.
+  std::unique_ptr<Child> Run(const std::string& script, const nlohmann::json& more = nlohmann::json::object()) {
+    WriteSettings(more);
+    return HallRun::Run(e2e::Enter() + script, {"--quit-after", "60", kKodiaq});
   }
   static void ExpectNoErrors(Child& app) {
     for (const auto& l : app.Lines()) {
@@ -63,9 +36,6 @@ class ARRun : public ::testing::Test {
       EXPECT_EQ(l.find("nan"), std::string::npos) << l;
     }
   }
-  fs::path root;
-  std::string base;
-  std::unique_ptr<Child> server;
 };
 
 TEST_F(ARRun, ACarIsPlacedAndRescaledALinkDuringAREndsItAndSoDoesAShowroomChange) {
@@ -122,7 +92,7 @@ TEST_F(ARRun, InstantTrackingPlacesTheCarWhereTheARServicesAreMissing) {
               "wait 0.5\n"
               "log script done\n"
               "quit\n",
-          "\"arServicesInstalled\": false, ");
+          {{"arServicesInstalled", false}});
   ASSERT_TRUE(app->ReadUntil("[AR] instant tracking", 40));
   ASSERT_TRUE(app->ReadUntil("[AR] tracking started", 10)) << "a tap starts tracking";
   ASSERT_TRUE(app->ReadUntil("script done", 10));
@@ -140,7 +110,7 @@ TEST_F(ARRun, AnUnsupportedDeviceSaysSoAndPlacesNothing) {
               "wait 0.5\n"
               "log script done\n"
               "quit\n",
-          "\"arPlaneSupport\": false, ");
+          {{"arPlaneSupport", false}});
   ASSERT_TRUE(app->ReadUntil("AR Unsupported", 40));
   ASSERT_TRUE(app->ReadUntil("script done", 10));
   EXPECT_EQ(app->Stop(), 0);

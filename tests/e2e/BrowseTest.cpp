@@ -4,16 +4,13 @@
 // cache and switch to English; and the financing enquiry is filled with typed text, refused with a
 // bad e-mail address and sent once corrected, which the devserver keeps as one mail file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "tests/support/ChildProcess.h"
-#include "tests/support/DemoContent.h"
+#include "tests/e2e/HallRun.h"
 
 namespace {
 
@@ -35,50 +32,24 @@ std::string ReadText(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-class Browse : public ::testing::Test {
+class Browse : public e2e::HallRun {
  protected:
   void SetUp() override {
-    setenv("VELLMORA_CREDENTIALS", "file", 1);
-    unsetenv("VELLMORA_LOG_CONSOLE");
+    HallRun::SetUp();
     unsetenv("LC_ALL");
     unsetenv("LC_MESSAGES");
     setenv("LANG", "cs_CZ.UTF-8", 1);
-    root = fs::temp_directory_path() / ("vellmora-e2e-browse-" + std::to_string(std::random_device{}()));
     fs::create_directories(root / "home");
-    server = std::make_unique<Child>(
-        std::vector<std::string>{DEVSERVER_EXE, "--content", testsupport::DemoContent().string(), "--port", "0",
-                                 "--mail", (root / "mail").string()},
-        STDOUT_FILENO);
-    std::string base;
-    ASSERT_TRUE(server->ReadUntil("http://", 10, &base));
-    base = base.substr(base.find("http://"));
-    if (size_t end = base.find_first_of(" \t"); end != std::string::npos) base.resize(end);
-    std::ofstream(root / "settings.json") << "{\"remoteConfigAddress\": \"" << base << "remote-config\", "
-                                          << "\"queueSolveSpeed\": 0.02, "
-                                          << "\"productWebsite\": \"https://dealer.example/\", "
-                                          << "\"cacheFolder\": \"" << (root / "cache").string() << "\", "
-                                          << "\"dataFolder\": \"" << (root / "data").string() << "\"}";
-  }
-  void TearDown() override {
-    if (server) server->Stop();
-    std::error_code ec;
-    fs::remove_all(root, ec);
+    ASSERT_TRUE(StartServer({}, {}, {{"productWebsite", "https://dealer.example/"}}, {"--mail", (root / "mail").string()}));
   }
   // A headless run (1080 x 1920) with a temporary home, opened by a link to the Tucson: the start
   // control enters its hall once the language is in.
   std::unique_ptr<Child> Run(const std::string& script) {
-    std::ofstream(root / "script.txt") << "wait seen [TRANS] switching language\nwait 0.6\ntap 540 576\n" << script;
     setenv("HOME", (root / "home").c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
-    auto app = std::make_unique<Child>(
-        std::vector<std::string>{VELLMORA_EXE, "--headless", "--quit-after", "80", "--frame-time", "16.667",
-                                 "--settings", (root / "settings.json").string(), "--script",
-                                 (root / "script.txt").string(), "--dump-ui", "vellmoraapp://car?id=4817453"},
-        STDERR_FILENO, true);
-    return app;
+    return HallRun::Run(e2e::Enter() + script,
+                        {"--frame-time", "16.667", "--dump-ui", "vellmoraapp://car?id=4817453"}, true);
   }
-  fs::path root;
-  std::unique_ptr<Child> server;
 };
 
 // The side column's buttons, the car list's rows and cards, the photo preview and the settings, as

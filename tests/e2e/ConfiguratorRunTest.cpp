@@ -4,21 +4,14 @@
 // leads to the hall, where taps reach the cars again. Taps are at the interface's places on the
 // headless 1080 x 1920 screen.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "tests/support/ChildProcess.h"
-#include "tests/support/DemoContent.h"
+#include "tests/e2e/HallRun.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 using testsupport::Child;
 
@@ -35,45 +28,15 @@ constexpr const char* kEnter =
 constexpr const char* kNextCategory = "tap 461 1680\n";
 constexpr const char* kNextWheelSet = "tap 461 1251\n";
 
-class ConfiguratorRun : public ::testing::Test {
+class ConfiguratorRun : public e2e::HallRun {
  protected:
   void SetUp() override {
-    setenv("VELLMORA_CREDENTIALS", "file", 1);
-    unsetenv("VELLMORA_LOG_CONSOLE");
-    root = fs::temp_directory_path() / ("vellmora-e2e-configurator-" + std::to_string(std::random_device{}()));
-    fs::create_directories(root);
-    server = std::make_unique<Child>(
-        std::vector<std::string>{DEVSERVER_EXE, "--content", testsupport::DemoContent().string(), "--port", "0"},
-        STDOUT_FILENO);
-    std::string base;
-    ASSERT_TRUE(server->ReadUntil("http://", 10, &base));
-    base = base.substr(base.find("http://"));
-    if (size_t end = base.find_first_of(" \t"); end != std::string::npos) base.resize(end);
-    std::ofstream(root / "settings.json") << "{\"remoteConfigAddress\": \"" << base << "remote-config\", "
-                                          << "\"queueSolveSpeed\": 0.02, "
-                                          << "\"shortcutShowroomF1\": \"showroom_asp\", "
-                                          << "\"cacheFolder\": \"" << (root / "cache").string() << "\", "
-                                          << "\"dataFolder\": \"" << (root / "data").string() << "\"}";
-  }
-  void TearDown() override {
-    if (server) server->Stop();
-    std::error_code ec;
-    fs::remove_all(root, ec);
+    HallRun::SetUp();
+    ASSERT_TRUE(StartServer({}, {}, {{"shortcutShowroomF1", "showroom_asp"}}));
   }
   std::unique_ptr<Child> Run(const std::string& script) {
-    std::ofstream(root / "script.txt") << script;
-    return std::make_unique<Child>(std::vector<std::string>{VELLMORA_EXE, "--headless", "--quit-after", "60",
-                                                            "--settings", (root / "settings.json").string(), "--script",
-                                                            (root / "script.txt").string(), "--dump-ui"},
-                                   STDERR_FILENO, true);
+    return HallRun::Run(script, {"--quit-after", "60", "--dump-ui"}, true);
   }
-  // The index of the first line containing the text at or after `from`, or the line count.
-  static size_t Find(const std::vector<std::string>& lines, const std::string& text, size_t from = 0) {
-    while (from < lines.size() && lines[from].find(text) == std::string::npos) ++from;
-    return from;
-  }
-  fs::path root;
-  std::unique_ptr<Child> server;
 };
 
 TEST_F(ConfiguratorRun, TheInterfaceTurnsTheStandAndChangesTheCar) {
@@ -95,30 +58,30 @@ TEST_F(ConfiguratorRun, TheInterfaceTurnsTheStandAndChangesTheCar) {
   ASSERT_TRUE(app->ReadUntil("ASP Toolbar [", 10)) << "the dump at the end";
   EXPECT_EQ(app->Stop(), 0);
   const auto& lines = app->Lines();
-  const size_t entered = Find(lines, "[ASP] map entered");
+  const size_t entered = e2e::LineOf(lines, "[ASP] map entered");
   ASSERT_LT(entered, lines.size());
-  EXPECT_LT(Find(lines, "[ASP] try enter map"), entered);
-  EXPECT_LT(Find(lines, "[CAM] camera set ASP Camera Set", entered), lines.size());
-  EXPECT_LT(Find(lines, "On showroom enter", entered), lines.size());
-  EXPECT_LT(Find(lines, "[ASP] initializing asp selectors", entered), lines.size());
+  EXPECT_LT(e2e::LineOf(lines, "[ASP] try enter map"), entered);
+  EXPECT_LT(e2e::LineOf(lines, "[CAM] camera set ASP Camera Set", entered), lines.size());
+  EXPECT_LT(e2e::LineOf(lines, "On showroom enter", entered), lines.size());
+  EXPECT_LT(e2e::LineOf(lines, "[ASP] initializing asp selectors", entered), lines.size());
 
   // The drag right turned the stand from its front three-quarter view (0.65 rad).
-  const size_t turned = Find(lines, "[ASP] camera at ", entered);
+  const size_t turned = e2e::LineOf(lines, "[ASP] camera at ", entered);
   ASSERT_LT(turned, lines.size());
   float h = 0, v = 0, d = 0;
   ASSERT_EQ(std::sscanf(lines[turned].c_str() + lines[turned].find("camera at ") + 10, "%f / %f / %f", &h, &v, &d), 3);
   EXPECT_GT(h, 0.65f + 0.3f) << lines[turned];
 
-  EXPECT_LT(Find(lines, "[ASP] wheels: set 2 of 3", turned), lines.size());
-  EXPECT_LT(Find(lines, "[ASP] ride height -0.060", turned), lines.size()) << "the lowest ride height";
-  EXPECT_LT(Find(lines, "[ASP] window alpha 0.95", turned), lines.size()) << "the darkest tint";
-  const size_t flight = Find(lines, "[ASP] animating cam to 1", turned);
-  EXPECT_LT(Find(lines, "[ASP] flying to 1.57 / 1.40 / 2.75", flight), lines.size());
+  EXPECT_LT(e2e::LineOf(lines, "[ASP] wheels: set 2 of 3", turned), lines.size());
+  EXPECT_LT(e2e::LineOf(lines, "[ASP] ride height -0.060", turned), lines.size()) << "the lowest ride height";
+  EXPECT_LT(e2e::LineOf(lines, "[ASP] window alpha 0.95", turned), lines.size()) << "the darkest tint";
+  const size_t flight = e2e::LineOf(lines, "[ASP] animating cam to 1", turned);
+  EXPECT_LT(e2e::LineOf(lines, "[ASP] flying to 1.57 / 1.40 / 2.75", flight), lines.size());
 
   // The interface as the dump shows it: panel, selectors, the labels of the last settings.
   for (const char* part :
        {"ASP Canvas [Canvas]", "ASP Sidepanel [", "Wheel Selector", "ASP Toolbar [", "text=\"100 mm\"", "text=\"95%\""})
-    EXPECT_LT(Find(lines, part), lines.size()) << part;
+    EXPECT_LT(e2e::LineOf(lines, part), lines.size()) << part;
   for (const auto& l : lines) {
     EXPECT_EQ(l.find(" error "), std::string::npos) << l;
     EXPECT_EQ(l.find(" nan"), std::string::npos) << l;
@@ -138,13 +101,13 @@ TEST_F(ConfiguratorRun, TheWayBackRemovesTheInterfaceAndTapsReachTheHall) {
   ASSERT_TRUE(app->ReadUntil("run ended", 10));
   EXPECT_EQ(app->Stop(), 0);
   const auto& lines = app->Lines();
-  const size_t exited = Find(lines, "[ASP] ASP showroom exited");
+  const size_t exited = e2e::LineOf(lines, "[ASP] ASP showroom exited");
   ASSERT_LT(exited, lines.size());
-  EXPECT_LT(Find(lines, "[CAM] camera set FPS Camera Set", exited), lines.size());
-  const size_t hall = Find(lines, "[CONTENT] showroom_main stands", exited);
+  EXPECT_LT(e2e::LineOf(lines, "[CAM] camera set FPS Camera Set", exited), lines.size());
+  const size_t hall = e2e::LineOf(lines, "[CONTENT] showroom_main stands", exited);
   ASSERT_LT(hall, lines.size());
-  EXPECT_LT(Find(lines, "[SEL] try to interact", hall), lines.size()) << "a tap in the hall reaches a car";
-  EXPECT_EQ(Find(lines, "ASP Canvas"), lines.size()) << "the interface scene is gone";
+  EXPECT_LT(e2e::LineOf(lines, "[SEL] try to interact", hall), lines.size()) << "a tap in the hall reaches a car";
+  EXPECT_EQ(e2e::LineOf(lines, "ASP Canvas"), lines.size()) << "the interface scene is gone";
 }
 
 TEST_F(ConfiguratorRun, TheConfiguredCarGoesIntoAugmentedRealityAndBackOntoItsStand) {
@@ -161,9 +124,9 @@ TEST_F(ConfiguratorRun, TheConfiguredCarGoesIntoAugmentedRealityAndBackOntoItsSt
   ASSERT_TRUE(app->ReadUntil("run ended", 10));
   EXPECT_EQ(app->Stop(), 0);
   const auto& lines = app->Lines();
-  const size_t shown = Find(lines, "[AR] showing");
+  const size_t shown = e2e::LineOf(lines, "[AR] showing");
   ASSERT_LT(shown, lines.size()) << "the configured car went into AR";
-  const size_t left = Find(lines, "[AR] left", shown);
+  const size_t left = e2e::LineOf(lines, "[AR] left", shown);
   ASSERT_LT(left, lines.size());
   // Back in the configurator: AR hands the camera back to the configurator's set (not the
   // hall's), and AR is left once.
@@ -172,7 +135,7 @@ TEST_F(ConfiguratorRun, TheConfiguredCarGoesIntoAugmentedRealityAndBackOntoItsSt
     if (lines[i].find("[CAM] camera set") != std::string::npos) back = i;
   ASSERT_LT(back, left) << "AR returned the camera to a set";
   EXPECT_EQ(lines[back].find("FPS"), std::string::npos) << lines[back];
-  EXPECT_EQ(Find(lines, "[AR] left", left + 1), lines.size());
+  EXPECT_EQ(e2e::LineOf(lines, "[AR] left", left + 1), lines.size());
   for (const auto& l : lines) EXPECT_EQ(l.find(" error "), std::string::npos) << l;
 }
 

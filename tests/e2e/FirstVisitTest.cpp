@@ -5,13 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/ContentWithObject.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DevServerProcess.h"
 
 namespace {
 
@@ -40,20 +40,13 @@ TEST(FirstVisit, StartControlThenTwoShortcutsLeaveOnlyTheSecondHallStanding) {
   unsetenv("LC_ALL");
   unsetenv("LC_MESSAGES");
   setenv("LANG", "cs_CZ.UTF-8", 1);
-  const fs::path root = fs::temp_directory_path() / ("vellmora-e2e-visit-" + std::to_string(std::random_device{}()));
+  const fs::path root = testsupport::RunFolder("e2e-visit");
   const fs::path content = e2e::ContentWithObject(root, "showroom_city.json", e2e::StrangeObject());
-  Child devserver({DEVSERVER_EXE, "--content", content.string(), "--port", "0", "--fault",
-                   "/api/cars/media name=translation_en status=500", "--fault",
-                   "/api/assets/fetch name=curtain_midnight status=404"},
-                  STDOUT_FILENO);
-  std::string base;
-  ASSERT_TRUE(devserver.ReadUntil("http://", 10, &base));
-  base = base.substr(base.find("http://"));
-  if (size_t end = base.find_first_of(" \t"); end != std::string::npos) base.resize(end);
-  std::ofstream(root / "settings.json") << "{\"remoteConfigAddress\": \"" << base << "remote-config\", "
-                                        << "\"remoteConfigEnvironment\": \"update\", "
-                                        << "\"cacheFolder\": \"" << (root / "cache").string() << "\", "
-                                        << "\"dataFolder\": \"" << (root / "data").string() << "\"}";
+  testsupport::DevServerProcess devserver;
+  ASSERT_TRUE(devserver.Start(DEVSERVER_EXE, content,
+                              {"--fault", "/api/cars/media name=translation_en status=500", "--fault",
+                               "/api/assets/fetch name=curtain_midnight status=404"}));
+  testsupport::WriteRunSettings(root, devserver.Base(), {{"remoteConfigEnvironment", "update"}});
   // The start control sits at 30 % of the height, in the middle (a headless run is 1080 x 1920).
   std::ofstream(root / "script.txt") << "wait log [TRANS] switching language\n"
                                         "wait 0.6\n"

@@ -17,6 +17,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DemoContent.h"
+#include "tests/support/DevServerProcess.h"
 
 namespace e2e {
 
@@ -93,32 +94,32 @@ class HallRun : public ::testing::Test {
   void SetUp() override {
     setenv("VELLMORA_CREDENTIALS", "file", 1);
     unsetenv("VELLMORA_LOG_CONSOLE");
-    root = fs::temp_directory_path() / ("vellmora-e2e-hallrun-" + std::to_string(std::random_device{}()));
-    fs::create_directories(root);
+    root = testsupport::RunFolder("e2e-hallrun");
   }
   void TearDown() override {
-    if (server) server->Stop();
+    server.Stop();
     std::error_code ec;
     if (!HasFailure()) fs::remove_all(root, ec);
   }
-  // Starts the devserver on `content` (the demo content when empty) with fault rules.
-  bool StartServer(const std::vector<std::string>& faults = {}, fs::path content = {}) {
+  // Starts the devserver on `content` (the demo content when empty) with fault rules and further
+  // arguments of its own (--mail, --passcodes, ...), and writes the run's settings with a fast pump
+  // and `more` over them.
+  bool StartServer(const std::vector<std::string>& faults = {}, fs::path content = {},
+                   const nlohmann::json& more = nlohmann::json::object(), std::vector<std::string> args = {}) {
     if (content.empty()) content = testsupport::DemoContent();
-    std::vector<std::string> args = {DEVSERVER_EXE, "--content", content.string(), "--port", "0"};
     for (const auto& f : faults) {
       args.push_back("--fault");
       args.push_back(f);
     }
-    server = std::make_unique<testsupport::Child>(args, STDOUT_FILENO);
-    std::string base;
-    if (!server->ReadUntil("http://", 10, &base)) return false;
-    base = base.substr(base.find("http://"));
-    if (size_t end = base.find_first_of(" \t"); end != std::string::npos) base.resize(end);
-    std::ofstream(root / "settings.json") << "{\"remoteConfigAddress\": \"" << base << "remote-config\", "
-                                          << "\"queueSolveSpeed\": 0.02, "
-                                          << "\"cacheFolder\": \"" << (root / "cache").string() << "\", "
-                                          << "\"dataFolder\": \"" << (root / "data").string() << "\"}";
+    if (!server.Start(DEVSERVER_EXE, content, args)) return false;
+    WriteSettings(more);
     return true;
+  }
+  // (Re)writes the run's settings: a fast pump, and `more` over it.
+  void WriteSettings(const nlohmann::json& more = nlohmann::json::object()) {
+    nlohmann::json settings = {{"queueSolveSpeed", 0.02}};
+    settings.update(more);
+    testsupport::WriteRunSettings(root, server.Base(), settings);
   }
   // Runs the application headless with the script and extra arguments (a link, --dump-ui, ...).
   std::unique_ptr<testsupport::Child> Run(const std::string& script, const std::vector<std::string>& extra = {},
@@ -143,7 +144,7 @@ class HallRun : public ::testing::Test {
   }
 
   fs::path root;
-  std::unique_ptr<testsupport::Child> server;
+  testsupport::DevServerProcess server;
 };
 
 }  // namespace e2e

@@ -21,6 +21,7 @@
 #include "platform/storage/Storage.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DemoContent.h"
+#include "tests/support/DevServerProcess.h"
 
 namespace {
 
@@ -86,17 +87,11 @@ TEST(KillTest, KilledDuringDownloadsTheCacheKeepsOnlyWholeFilesAndTheNextRunComp
   fs::create_directories(root);
   const fs::path content = testsupport::DemoContent();
   // Slow answers, so that every moment of a visit's downloads is somewhere in a transfer or a write.
-  Child server({DEVSERVER_EXE, "--content", content.string(), "--port", "0", "--fault",
-                "/api/assets/fetch bytesPerSecond=250000", "--fault", "/api/cars/media bytesPerSecond=150000"},
-               STDOUT_FILENO);
-  std::string base;
-  ASSERT_TRUE(server.ReadUntil("http://", 10, &base));
-  base = base.substr(base.find("http://"));
-  if (size_t end = base.find_first_of(" \t"); end != std::string::npos) base.resize(end);
-  std::ofstream(root / "settings.json") << "{\"remoteConfigAddress\": \"" << base << "remote-config\", "
-                                        << "\"queueSolveSpeed\": 0.05, "
-                                        << "\"cacheFolder\": \"" << (root / "cache").string() << "\", "
-                                        << "\"dataFolder\": \"" << (root / "data").string() << "\"}";
+  testsupport::DevServerProcess server;
+  ASSERT_TRUE(server.Start(DEVSERVER_EXE, content,
+                           {"--fault", "/api/assets/fetch bytesPerSecond=250000", "--fault",
+                            "/api/cars/media bytesPerSecond=150000"}));
+  testsupport::WriteRunSettings(root, server.Base(), {{"queueSolveSpeed", 0.05}});
   // A link to a placeholder of the main hall, taken in by the start control: the hall, its cars, the
   // stock and the placeholder's car. The killed runs stay on after the visit; the last one ends once
   // the car is selected.

@@ -5,11 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "tests/e2e/ContentWithObject.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DevServerProcess.h"
 
 namespace {
 
@@ -19,18 +19,14 @@ using testsupport::Child;
 TEST(ShowroomEntry, TheDemoHallStandsWithItsFaultsLogged) {
   setenv("VELLMORA_CREDENTIALS", "file", 1);
   unsetenv("VELLMORA_LOG_CONSOLE");
-  const fs::path root = fs::temp_directory_path() / ("vellmora-e2e-hall-" + std::to_string(std::random_device{}()));
+  const fs::path root = testsupport::RunFolder("e2e-hall");
   const fs::path content = e2e::ContentWithObject(root, "showroom_main.json", e2e::StrangeObject());
 
-  Child devserver({DEVSERVER_EXE, "--content", content.string(), "--port", "0", "--fault",
-                   "/api/assets/fetch name=curtain_silver status=404", "--fault",
-                   "/api/assets/fetch name=env_hall_large bytesPerSecond=400000"},
-                  STDOUT_FILENO);
-  std::string base;
-  ASSERT_TRUE(devserver.ReadUntil("http://", 10, &base));
-  std::ofstream(root / "settings.json") << "{\"remoteConfigAddress\": \"" << base << "remote-config\", "
-                                        << "\"cacheFolder\": \"" << (root / "cache").string() << "\", "
-                                        << "\"dataFolder\": \"" << (root / "data").string() << "\"}";
+  testsupport::DevServerProcess devserver;
+  ASSERT_TRUE(devserver.Start(DEVSERVER_EXE, content,
+                              {"--fault", "/api/assets/fetch name=curtain_silver status=404", "--fault",
+                               "/api/assets/fetch name=env_hall_large bytesPerSecond=400000"}));
+  testsupport::WriteRunSettings(root, devserver.Base());
   // A link to a car of the hall: the start control enters that car's hall.
   std::ofstream(root / "script.txt") << "wait seen [TRANS] switching language\nwait 0.6\ntap 540 576\nwait 12\nquit\n";
   Child app({VELLMORA_EXE, "--headless", "--settings", (root / "settings.json").string(), "--script",

@@ -2,16 +2,11 @@
 // the car's hall), then driven by a script of drags, pinches and taps, against a devserver process
 // serving the demo content.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "tests/support/ChildProcess.h"
-#include "tests/support/DemoContent.h"
+#include "tests/e2e/HallRun.h"
 
 namespace {
 
@@ -19,42 +14,17 @@ namespace fs = std::filesystem;
 
 using testsupport::Child;
 
-class ShowroomRun : public ::testing::Test {
+class ShowroomRun : public e2e::HallRun {
  protected:
   void SetUp() override {
-    setenv("VELLMORA_CREDENTIALS", "file", 1);
-    unsetenv("VELLMORA_LOG_CONSOLE");
-    root = fs::temp_directory_path() / ("vellmora-e2e-showroom-" + std::to_string(std::random_device{}()));
-    fs::create_directories(root);
-    server = std::make_unique<Child>(
-        std::vector<std::string>{DEVSERVER_EXE, "--content", testsupport::DemoContent().string(), "--port", "0"},
-        STDOUT_FILENO);
-    std::string base;
-    ASSERT_TRUE(server->ReadUntil("http://", 10, &base));
-    base = base.substr(base.find("http://"));
-    if (size_t end = base.find_first_of(" \t"); end != std::string::npos) base.resize(end);
-    std::ofstream(root / "settings.json") << "{\"remoteConfigAddress\": \"" << base << "remote-config\", "
-                                          << "\"queueSolveSpeed\": 0.02, "
-                                          << "\"cacheFolder\": \"" << (root / "cache").string() << "\", "
-                                          << "\"dataFolder\": \"" << (root / "data").string() << "\"}";
-  }
-  void TearDown() override {
-    if (server) server->Stop();
-    std::error_code ec;
-    fs::remove_all(root, ec);
+    HallRun::SetUp();
+    ASSERT_TRUE(StartServer());
   }
   std::unique_ptr<Child> Run(const std::string& script, const std::string& link, double frameTimeMs = 1000.0 / 60) {
-    std::ofstream(root / "script.txt") << script;
-    std::vector<std::string> args = {VELLMORA_EXE,   "--headless",
-                                     "--quit-after", "60",
-                                     "--frame-time", std::to_string(frameTimeMs),
-                                     "--settings",   (root / "settings.json").string(),
-                                     "--script",     (root / "script.txt").string()};
-    if (!link.empty()) args.push_back(link);
-    return std::make_unique<Child>(args, STDERR_FILENO);
+    std::vector<std::string> extra = {"--quit-after", "60", "--frame-time", std::to_string(frameTimeMs)};
+    if (!link.empty()) extra.push_back(link);
+    return HallRun::Run(script, extra);
   }
-  fs::path root;
-  std::unique_ptr<Child> server;
 };
 
 TEST_F(ShowroomRun, ALinkToAPlaceholderEntersItsHallDownloadsTheCarAndSelectsIt) {

@@ -5,11 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DemoContent.h"
+#include "tests/support/DevServerProcess.h"
 
 namespace {
 
@@ -22,18 +22,12 @@ TEST(StartUpCover, LiftsAfterAFailedPackageWithTheUpdatePageShown) {
   unsetenv("LC_ALL");
   unsetenv("LC_MESSAGES");
   setenv("LANG", "cs_CZ.UTF-8", 1);
-  const fs::path root = fs::temp_directory_path() / ("vellmora-e2e-cover-" + std::to_string(std::random_device{}()));
-  fs::create_directories(root);
+  const fs::path root = testsupport::RunFolder("e2e-cover");
   // The demo manifest lists the Czech package first and the English one second.
-  Child devserver({DEVSERVER_EXE, "--content", testsupport::DemoContent().string(), "--port", "0", "--fault",
-                   "/api/cars/media name=translation_en status=500"},
-                  STDOUT_FILENO);
-  std::string base;
-  ASSERT_TRUE(devserver.ReadUntil("http://", 10, &base));
-  std::ofstream(root / "settings.json") << "{\"remoteConfigAddress\": \"" << base << "remote-config\", "
-                                        << "\"remoteConfigEnvironment\": \"update\", "
-                                        << "\"cacheFolder\": \"" << (root / "cache").string() << "\", "
-                                        << "\"dataFolder\": \"" << (root / "data").string() << "\"}";
+  testsupport::DevServerProcess devserver;
+  ASSERT_TRUE(devserver.Start(DEVSERVER_EXE, testsupport::DemoContent(),
+                              {"--fault", "/api/cars/media name=translation_en status=500"}));
+  testsupport::WriteRunSettings(root, devserver.Base(), {{"remoteConfigEnvironment", "update"}});
   // The start control sits at 30 % of the height, in the middle (a headless run is 1080 x 1920).
   std::ofstream(root / "script.txt") << "wait 7\ntap 540 576\nwait 2\nquit\n";
   Child app({VELLMORA_EXE, "--headless", "--settings", (root / "settings.json").string(), "--script",

@@ -4,17 +4,14 @@
 // afterwards: the visitor leaves the room through its teleport. The codes appear in no log line of
 // the app and in no log file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "tests/support/ChildProcess.h"
-#include "tests/support/DemoContent.h"
+#include "tests/e2e/HallRun.h"
 
 namespace {
 
@@ -27,43 +24,18 @@ std::string Read(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Lines containing `text`, in order of appearance: the index of the first at or after `from`.
-size_t Find(const std::vector<std::string>& lines, const std::string& text, size_t from = 0) {
-  for (size_t i = from; i < lines.size(); ++i)
-    if (lines[i].find(text) != std::string::npos) return i;
-  return lines.size();
-}
-
-class VipRoomRun : public ::testing::Test {
+class VipRoomRun : public e2e::HallRun {
  protected:
   void SetUp() override {
-    setenv("VELLMORA_CREDENTIALS", "file", 1);
-    unsetenv("VELLMORA_LOG_CONSOLE");
-    root = fs::temp_directory_path() / ("vellmora-e2e-vip-" + std::to_string(std::random_device{}()));
-    fs::create_directories(root);
+    HallRun::SetUp();
     std::ofstream(root / "passcodes.json") << R"({"codes": ["Qx7-Lounge"]})";
-    server = std::make_unique<Child>(
-        std::vector<std::string>{DEVSERVER_EXE, "--content", testsupport::DemoContent().string(), "--port", "0",
-                                 "--passcodes", (root / "passcodes.json").string(), "--log",
-                                 (root / "devserver.log").string()},
-        STDOUT_FILENO);
-    std::string base;
-    ASSERT_TRUE(server->ReadUntil("http://", 10, &base));
-    base = base.substr(base.find("http://"));
-    if (size_t end = base.find_first_of(" \t"); end != std::string::npos) base.resize(end);
-    std::ofstream(root / "settings.json") << "{\"remoteConfigAddress\": \"" << base << "remote-config\", "
-                                          << "\"queueSolveSpeed\": 0.02, "
-                                          << "\"cacheFolder\": \"" << (root / "cache").string() << "\", "
-                                          << "\"dataFolder\": \"" << (root / "data").string() << "\"}";
+    ASSERT_TRUE(StartServer({}, {}, nlohmann::json::object(),
+                            {"--passcodes", (root / "passcodes.json").string(), "--log", (root / "devserver.log").string()}));
   }
   void TearDown() override {
-    if (server) server->Stop();
-    std::error_code ec;
-    if (!HasFailure()) fs::remove_all(root, ec);
-    else ADD_FAILURE() << "logs kept in " << root;
+    if (HasFailure()) ADD_FAILURE() << "logs kept in " << root;
+    HallRun::TearDown();
   }
-  fs::path root;
-  std::unique_ptr<Child> server;
 };
 
 TEST_F(VipRoomRun, AWrongCodeIsRefusedTheRightOneOpensTheRoomWhoseClipPlaysToItsEnd) {
@@ -113,23 +85,23 @@ TEST_F(VipRoomRun, AWrongCodeIsRefusedTheRightOneOpensTheRoomWhoseClipPlaysToIts
   const auto& lines = app.Lines();
 
   // The refusal: red from the answer until five seconds later.
-  const size_t refused = Find(lines, "[UI] VIP code refused");
+  const size_t refused = e2e::LineOf(lines, "[UI] VIP code refused");
   ASSERT_LT(refused, lines.size());
-  EXPECT_LT(Find(lines, "[UI] value: 403"), refused);
-  const size_t early = Find(lines, "script: 4.5 s after the refusal", refused);
-  const size_t back = Find(lines, "[UI] VIP code field back to its colour", refused);
-  const size_t late = Find(lines, "script: 5.5 s after the refusal", refused);
+  EXPECT_LT(e2e::LineOf(lines, "[UI] value: 403"), refused);
+  const size_t early = e2e::LineOf(lines, "script: 4.5 s after the refusal", refused);
+  const size_t back = e2e::LineOf(lines, "[UI] VIP code field back to its colour", refused);
+  const size_t late = e2e::LineOf(lines, "script: 5.5 s after the refusal", refused);
   EXPECT_LT(early, back);
   EXPECT_LT(back, late);
 
   // The right code, sent in lower case, opens the room.
-  const size_t accepted = Find(lines, "[UI] value: 200", late);
+  const size_t accepted = e2e::LineOf(lines, "[UI] value: 200", late);
   ASSERT_LT(accepted, lines.size());
-  const size_t vip = Find(lines, "[ASP] hudtype: VIP", accepted);
+  const size_t vip = e2e::LineOf(lines, "[ASP] hudtype: VIP", accepted);
   ASSERT_LT(vip, lines.size()) << "the VIP room was entered";
 
   // The clip plays on the wall and its end lets go of input: the teleport is tapped and leads out.
-  const size_t playing = Find(lines, "[Kyvo] [VIPManager] playing", vip);
+  const size_t playing = e2e::LineOf(lines, "[Kyvo] [VIPManager] playing", vip);
   ASSERT_LT(playing, lines.size());
   size_t exit = lines.size();
   for (size_t i = playing; i < lines.size(); ++i)
@@ -138,9 +110,9 @@ TEST_F(VipRoomRun, AWrongCodeIsRefusedTheRightOneOpensTheRoomWhoseClipPlaysToIts
       break;
     }
   ASSERT_LT(exit, lines.size()) << "the clip ended";
-  EXPECT_LT(exit, Find(lines, "script: the clip is over", playing)) << "the clip plays to its end by itself";
-  EXPECT_LT(Find(lines, "[CAM] De FocusCamera", exit), lines.size()) << "taps work again";
-  EXPECT_LT(Find(lines, "[CONTENT] entering showroom showroom_city", exit), lines.size())
+  EXPECT_LT(exit, e2e::LineOf(lines, "script: the clip is over", playing)) << "the clip plays to its end by itself";
+  EXPECT_LT(e2e::LineOf(lines, "[CAM] De FocusCamera", exit), lines.size()) << "taps work again";
+  EXPECT_LT(e2e::LineOf(lines, "[CONTENT] entering showroom showroom_city", exit), lines.size())
       << "the room was left through its teleport";
 
   // What was typed and what was sent never shows in a log.

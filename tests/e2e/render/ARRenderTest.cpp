@@ -17,6 +17,7 @@
 #include "platform/backend/desktop/Display.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DemoContent.h"
+#include "tests/support/DevServerProcess.h"
 #include "tests/e2e/render/Picture.h"
 
 namespace {
@@ -62,22 +63,14 @@ std::string Read(const fs::path& p) {
 TEST(ARRender, TheCarStandsOnThePicturedFloor) {
   if (!engine::desktop::Display::Ensure(true)) GTEST_SKIP() << "no X display with GLX could be made";
   const fs::path content = testsupport::DemoContent();
-  const fs::path dir = fs::temp_directory_path() / ("vellmora_ar_render_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  auto server = std::make_unique<testsupport::Child>(
-      std::vector<std::string>{DEVSERVER_EXE, "--content", content.string(), "--port", "0"}, STDOUT_FILENO);
-  std::string base;
-  ASSERT_TRUE(server->ReadUntil("http://", 10, &base)) << "the devserver did not start";
-  base = base.substr(base.find("http://"));
-  if (size_t end = base.find_first_of(" \t"); end != std::string::npos) base.resize(end);
+  const fs::path dir = testsupport::RunFolder("ar-render");
+  testsupport::DevServerProcess server;
+  ASSERT_TRUE(server.Start(DEVSERVER_EXE, content)) << "the devserver did not start";
   // The room is larger than the default floor: the floor the device finds is the pictured one.
-  std::ofstream(dir / "settings.json") << "{\"remoteConfigAddress\": \"" << base << "remote-config\", "
-                                       << "\"queueSolveSpeed\": 0.05, "
-                                       << "\"arCameraPicture\": \"" << (content / "ar" / "room.jpg").string()
-                                       << "\", \"arPlanes\": [{\"center\": [0.2, 0, 3.75], \"size\": [8.8, 13.5]}], "
-                                       << "\"cacheFolder\": \"" << (dir / "cache").string() << "\", "
-                                       << "\"dataFolder\": \"" << (dir / "data").string() << "\"}";
+  testsupport::WriteRunSettings(dir, server.Base(),
+                                {{"queueSolveSpeed", 0.05},
+                                 {"arCameraPicture", (content / "ar" / "room.jpg").string()},
+                                 {"arPlanes", nlohmann::json::parse(R"([{"center": [0.2, 0, 3.75], "size": [8.8, 13.5]}])")}});
   // The AR control in the side column; the device looks a little further ahead, at the rug, where
   // the whole car fits; frames are slow when rendering, so the tap waits for a quiet frame.
   const fs::path before = dir / "room.png", shot = dir / "ar.png", log = dir / "log.txt";
@@ -120,7 +113,7 @@ TEST(ARRender, TheCarStandsOnThePicturedFloor) {
   EXPECT_LT(WoodShare(room, 420, 230, 540, 300), 0.1f) << "the rug in the middle";
   EXPECT_GT(Changed(room, placed, 400, 180, 560, 360), 0.6f) << "the car stands in the middle";
   EXPECT_LT(Changed(room, placed, 0, 150, 150, 260), 0.05f) << "the room around it is unchanged";
-  server.reset();
+  server.Stop();
   if (!HasFailure() && !std::getenv("VELLMORA_KEEP_RENDERS")) fs::remove_all(dir);
 }
 

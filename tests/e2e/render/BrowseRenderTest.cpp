@@ -16,6 +16,7 @@
 #include "platform/backend/desktop/Display.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DemoContent.h"
+#include "tests/support/DevServerProcess.h"
 #include "tests/e2e/render/Picture.h"
 
 namespace {
@@ -53,20 +54,11 @@ int Colours(const Picture& p, int x0, int y0, int x1, int y1) {
 
 TEST(BrowseRender, TheCarListShowsPhotosAndASavedPhotoCarriesTheDealersMark) {
   if (!engine::desktop::Display::Ensure(true)) GTEST_SKIP() << "no X display with GLX could be made";
-  const fs::path dir = fs::temp_directory_path() / ("vellmora_browse_render_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  const fs::path dir = testsupport::RunFolder("browse-render");
   fs::create_directories(dir / "home");
-  auto server = std::make_unique<testsupport::Child>(
-      std::vector<std::string>{DEVSERVER_EXE, "--content", testsupport::DemoContent().string(), "--port", "0"},
-      STDOUT_FILENO);
-  std::string base;
-  ASSERT_TRUE(server->ReadUntil("http://", 10, &base));
-  base = base.substr(base.find("http://"));
-  if (size_t end = base.find_first_of(" \t"); end != std::string::npos) base.resize(end);
-  std::ofstream(dir / "settings.json") << "{\"remoteConfigAddress\": \"" << base << "remote-config\", "
-                                       << "\"queueSolveSpeed\": 0.02, "
-                                       << "\"cacheFolder\": \"" << (dir / "cache").string() << "\", "
-                                       << "\"dataFolder\": \"" << (dir / "data").string() << "\"}";
+  testsupport::DevServerProcess server;
+  ASSERT_TRUE(server.Start(DEVSERVER_EXE, testsupport::DemoContent()));
+  testsupport::WriteRunSettings(dir, server.Base(), {{"queueSolveSpeed", 0.02}});
   // Half the reference size: the side column's buttons and the preview's at half their places. The
   // run's clock advances by a fixed step a frame, so slides and fades end on the script's waits however
   // slowly the frames are drawn.
@@ -114,7 +106,7 @@ TEST(BrowseRender, TheCarListShowsPhotosAndASavedPhotoCarriesTheDealersMark) {
   for (int y = 150; y < 300; ++y)
     for (int x = 330; x < 520; ++x) dark += enquiry.At(x, y)[0] < 60 && enquiry.At(x, y)[2] < 70 ? 1 : 0;
   EXPECT_GT(dark, 150 * 190 / 2) << "the enquiry form; see " << dir;
-  server.reset();
+  server.Stop();
   if (!::testing::Test::HasFailure() && !std::getenv("VELLMORA_KEEP_RENDERS")) fs::remove_all(dir);
 }
 

@@ -24,6 +24,7 @@
 #include "platform/backend/desktop/Display.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DemoContent.h"
+#include "tests/support/DevServerProcess.h"
 #include "tests/e2e/render/Picture.h"
 
 namespace {
@@ -120,25 +121,15 @@ class HallRender : public ::testing::Test {
     fs::create_directories(dir_);
   }
   void TearDown() override {
-    server_.reset();
+    server_.Stop();
     if (!HasFailure()) fs::remove_all(dir_);
   }
 
   // Starts the devserver on a free port; its base address.
-  std::string StartServer() {
-    server_ = std::make_unique<testsupport::Child>(
-        std::vector<std::string>{DEVSERVER_EXE, "--content", content_.string(), "--port", "0"}, STDOUT_FILENO);
-    std::string base;
-    return server_->ReadUntil("http://", 10, &base) ? base : std::string();
-  }
+  std::string StartServer() { return server_.Start(DEVSERVER_EXE, content_) ? server_.Base() : std::string(); }
 
   std::string WriteSettings(const std::string& base) {
-    const fs::path settings = dir_ / "settings.json";
-    std::ofstream(settings) << "{\"remoteConfigAddress\": \"" << base << "remote-config\", "
-                            << "\"queueSolveSpeed\": 0.05, "
-                            << "\"cacheFolder\": \"" << (dir_ / "cache").string() << "\", "
-                            << "\"dataFolder\": \"" << (dir_ / "data").string() << "\"}";
-    return settings.string();
+    return testsupport::WriteRunSettings(dir_, base, {{"queueSolveSpeed", 0.05}}).string();
   }
 
   // A stock car of the model group with that name.
@@ -151,16 +142,13 @@ class HallRender : public ::testing::Test {
   }
 
   fs::path content_, dir_;
-  std::unique_ptr<testsupport::Child> server_;
+  testsupport::DevServerProcess server_;
 };
 
 TEST_F(HallRender, TheDemoHallShowsItsRoomPlaceholdersAndAPaintedCarEachWithItsTag) {
   const std::string base = StartServer();
   ASSERT_FALSE(base.empty()) << "the devserver did not start";
-  std::ofstream(dir_ / "settings.json") << "{\"remoteConfigAddress\": \"" << base << "remote-config\", "
-                                        << "\"queueSolveSpeed\": 0.05, "
-                                        << "\"cacheFolder\": \"" << (dir_ / "cache").string() << "\", "
-                                        << "\"dataFolder\": \"" << (dir_ / "data").string() << "\"}";
+  WriteSettings(base);
   // The visitor arrives by a link to a car of the hall: the start control enters the hall and the
   // car is selected. The picture is taken once the camera has flown to it, before it starts to
   // drift on its own.

@@ -18,6 +18,7 @@
 #include "platform/backend/desktop/Display.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DemoContent.h"
+#include "tests/support/DevServerProcess.h"
 #include "tests/e2e/render/Picture.h"
 
 namespace {
@@ -47,21 +48,11 @@ std::string Read(const fs::path& p) {
 
 TEST(VipWallRender, TheVideoWallShowsTheShowcaseClipPlaying) {
   if (!engine::desktop::Display::Ensure(true)) GTEST_SKIP() << "no X display with GLX could be made";
-  const fs::path dir = fs::temp_directory_path() / ("vellmora_vip_render_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  auto server = std::make_unique<testsupport::Child>(
-      std::vector<std::string>{DEVSERVER_EXE, "--content", testsupport::DemoContent().string(), "--port", "0"},
-      STDOUT_FILENO);
-  std::string base;
-  ASSERT_TRUE(server->ReadUntil("http://", 10, &base)) << "the devserver did not start";
-  base = base.substr(base.find("http://"));
-  if (size_t end = base.find_first_of(" \t"); end != std::string::npos) base.resize(end);
+  const fs::path dir = testsupport::RunFolder("vip-render");
+  testsupport::DevServerProcess server;
+  ASSERT_TRUE(server.Start(DEVSERVER_EXE, testsupport::DemoContent())) << "the devserver did not start";
   // F1 leads straight into the VIP room here (the shortcut skips the gate).
-  std::ofstream(dir / "settings.json") << "{\"remoteConfigAddress\": \"" << base << "remote-config\", "
-                                       << "\"queueSolveSpeed\": 0.05, \"shortcutShowroomF1\": \"showroom_vip\", "
-                                       << "\"cacheFolder\": \"" << (dir / "cache").string() << "\", "
-                                       << "\"dataFolder\": \"" << (dir / "data").string() << "\"}";
+  testsupport::WriteRunSettings(dir, server.Base(), {{"queueSolveSpeed", 0.05}, {"shortcutShowroomF1", "showroom_vip"}});
   // Later pictures until the end of the clip: on a loaded machine the decoder may hold the picture
   // for a moment, but not for the rest of the clip.
   const fs::path first = dir / "wall_a.png", log = dir / "log.txt";
