@@ -109,6 +109,14 @@ void BuildBodyTab(GameObject* tabGo, ASP_UI_Manager* manager) {
   manager->winTintSlider.Reset(SteppedSlider(tabGo, "Tint Slider", {0.05f, 0.52f}, {0.95f, 0.59f}, 11));
 }
 
+// Parts of the body with alternatives on the car: each selector follows the car's group of that key.
+void BuildExtrasTab(GameObject* tabGo, ASP_UI_Manager* manager) {
+  Label(tabGo, "Heading", {0.05f, 0.9f}, {0.95f, 1}, 32, "<b>Zadní spoiler</b>");
+  auto* spoiler = PageSelector(tabGo, "Spoiler Selector", {0.05f, 0.7f}, {0.95f, 0.88f},
+                               {"Bez spoileru", "Odtrhová hrana", "Křídlo"}, 90);
+  manager->selectors.push_back({"spoiler", spoiler});
+}
+
 }  // namespace
 
 void BuildAspSidePanel(GameObject* parent, ASP_UI_Manager* manager) {
@@ -125,7 +133,7 @@ void BuildAspSidePanel(GameObject* parent, ASP_UI_Manager* manager) {
 
   Label(go, "Title", {0.05f, 0.93f}, {0.95f, 0.99f}, 40, "<b>Konfigurátor</b>");
   auto* category =
-      PageSelector(go, "Category Selector", {0.05f, 0.83f}, {0.95f, 0.92f}, {"Lak", "Kola", "Podvozek a okna"}, 80);
+      PageSelector(go, "Category Selector", {0.05f, 0.83f}, {0.95f, 0.92f}, {"Lak", "Kola", "Podvozek a okna", "Doplňky"}, 80);
   manager->categorySelector.Reset(category);
 
   RectTransform* pageRt = Node("Categories", go);
@@ -137,13 +145,15 @@ void BuildAspSidePanel(GameObject* parent, ASP_UI_Manager* manager) {
   Kit::UI::Tab* paint = TabOf(pageRt->gameObject(), "Paint");
   Kit::UI::Tab* wheels = TabOf(pageRt->gameObject(), "Wheels");
   Kit::UI::Tab* body = TabOf(pageRt->gameObject(), "Body");
-  for (Kit::UI::Tab* t : {paint, wheels, body}) {
+  Kit::UI::Tab* extras = TabOf(pageRt->gameObject(), "Extras");
+  for (Kit::UI::Tab* t : {paint, wheels, body, extras}) {
     t->tabPage.Reset(page);
     page->tabs.emplace_back(t);
   }
   BuildPaintTab(paint->gameObject(), manager);
   BuildWheelsTab(wheels->gameObject(), manager);
   BuildBodyTab(body->gameObject(), manager);
+  BuildExtrasTab(extras->gameObject(), manager);
 
   // The arrow on the panel's outer edge moves with it.
   engine::Ref<ASP_UI_Sidepanel> p(panel);

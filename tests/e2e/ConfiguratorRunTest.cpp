@@ -1,8 +1,8 @@
 // Headless runs into the configurator showroom against a devserver serving the demo content: F1
 // leads there, the script drags the stand round, picks the third wheel set, lowers the car, tints
-// its windows and flies to the side view through the configurator's interface, and its way back
-// leads to the hall, where taps reach the cars again. Taps are at the interface's places on the
-// headless 1080 x 1920 screen.
+// its windows, fits the rear wing and flies to the side view through the configurator's interface,
+// and its way back leads to the hall, where taps reach the cars again. Taps are at the interface's
+// places on the headless 1080 x 1920 screen.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -49,7 +49,13 @@ TEST_F(ConfiguratorRun, TheInterfaceTurnsTheStandAndChangesTheCar) {
           "tap 480 1320\n"
           "wait 0.5\n"
           "tap 480 890\n"
-          "wait 0.5\n"
+          "wait 0.5\n" +
+          kNextCategory +
+          "wait 0.6\n"
+          "tap-ui Spoiler Selector/Next\n"
+          "wait 0.3\n"
+          "tap-ui Spoiler Selector/Next\n"
+          "wait 0.3\n"
           "tap 796 174\n"
           "wait 1.5\n"
           "log script done\n"
@@ -75,6 +81,7 @@ TEST_F(ConfiguratorRun, TheInterfaceTurnsTheStandAndChangesTheCar) {
   EXPECT_LT(e2e::LineOf(lines, "[ASP] wheels: set 2 of 3", turned), lines.size());
   EXPECT_LT(e2e::LineOf(lines, "[ASP] ride height -0.060", turned), lines.size()) << "the lowest ride height";
   EXPECT_LT(e2e::LineOf(lines, "[ASP] window alpha 0.95", turned), lines.size()) << "the darkest tint";
+  EXPECT_LT(e2e::LineOf(lines, "[ASP] spoiler: set 2 of 3", turned), lines.size()) << "the wing";
   const size_t flight = e2e::LineOf(lines, "[ASP] animating cam to 1", turned);
   EXPECT_LT(e2e::LineOf(lines, "[ASP] flying to 1.57 / 1.40 / 2.75", flight), lines.size());
 

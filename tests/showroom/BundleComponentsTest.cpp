@@ -208,23 +208,38 @@ TEST_F(BundleComponents, ConfigurableCarCarriesItsPartsAndStartsInItsDefaultStat
   EXPECT_TRUE(wheels->objectsToPosition.empty());
   EXPECT_FLOAT_EQ(wheels->tempScale, 1);
 
-  auto* group = root->GetComponentInChildren<ConfigurableGroup>(true);
+  // The wheel sets and the rear spoilers, each group in its own order of sets.
+  ConfigurableGroup *group = nullptr, *spoiler = nullptr;
+  for (ConfigurableGroup* g : root->GetComponentsInChildren<ConfigurableGroup>(true)) {
+    if (g->key == "wheels") group = g;
+    if (g->key == "spoiler") spoiler = g;
+  }
   ASSERT_NE(group, nullptr);
-  EXPECT_EQ(group->key, "wheels");
-  ASSERT_EQ(group->sets.size(), 3u);
-  std::vector<std::string> keys;
-  for (const auto& s : group->sets) keys.push_back(s ? s->key : "<none>");
-  EXPECT_EQ(keys, (std::vector<std::string>{"wheel_aero", "wheel_sport", "wheel_terrain"}));
-  EXPECT_EQ(group->current.get(), group->sets[0].get());
+  ASSERT_NE(spoiler, nullptr);
+  ASSERT_EQ(root->GetComponentsInChildren<ConfigurableGroup>(true).size(), 2u);
+  for (auto [g, expected] : {std::pair<ConfigurableGroup*, std::vector<std::string>>{
+                                 group, {"wheel_aero", "wheel_sport", "wheel_terrain"}},
+                             {spoiler, {"spoiler_none", "spoiler_lip", "spoiler_wing"}}}) {
+    std::vector<std::string> keys;
+    for (const auto& s : g->sets) keys.push_back(s ? s->key : "<none>");
+    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(g->current.get(), g->sets[0].get());
+  }
+  EXPECT_TRUE(spoiler->transform()->IsChildOf(car->offsetTransform.get())) << "the spoilers ride with the body";
 
-  // Once started: highest ride height, the first wheel set only, the first paint type on the body.
+  // Once started: highest ride height, the first set of each group only, the first paint type on
+  // the body.
   group->SetNewSet(2);
+  spoiler->SetNewSet(2);
   car->SetElevation(0);
   Player::Step();
   EXPECT_FLOAT_EQ(car->offsetTransform->localPosition().y, 0.04f);
-  EXPECT_TRUE(group->sets[0]->gameObject()->activeSelf());
-  EXPECT_FALSE(group->sets[1]->gameObject()->activeSelf());
-  EXPECT_FALSE(group->sets[2]->gameObject()->activeSelf());
+  for (ConfigurableGroup* g : {group, spoiler}) {
+    EXPECT_TRUE(g->sets[0]->gameObject()->activeSelf()) << g->key;
+    EXPECT_FALSE(g->sets[1]->gameObject()->activeSelf()) << g->key;
+    EXPECT_FALSE(g->sets[2]->gameObject()->activeSelf()) << g->key;
+  }
+  EXPECT_NE(spoiler->sets[2]->GetComponent<MeshRenderer>(), nullptr) << "the wing is a part one sees";
   EXPECT_EQ(paint->meshRenderer->sharedMaterial(), paint->materialTypes[0].reference);
 }
 

@@ -122,6 +122,18 @@ class AspInterface : public ::testing::Test {
     group->key = "wheels";
     for (int i = 0; i < 3; ++i)
       group->sets.emplace_back(GameObject::Create("Set" + std::to_string(i), wheels)->AddComponent<ConfigurableSet>());
+    GameObject* spoilers = GameObject::Create("Spoilers", body);
+    spoiler = spoilers->AddComponent<ConfigurableGroup>();
+    spoiler->key = "spoiler";
+    for (int i = 0; i < 3; ++i)
+      spoiler->sets.emplace_back(
+          GameObject::Create("Spoiler" + std::to_string(i), spoilers)->AddComponent<ConfigurableSet>());
+  }
+  // The interface's selector of the group with that key.
+  Kit::UI::BetterSnappingScrollVertical* SelectorOf(const std::string& key) const {
+    for (const auto& g : aspUi->selectors)
+      if (g.key == key) return g.selector.get();
+    return nullptr;
   }
   // Presses the button of that name under the object.
   static void Press(GameObject* under, const std::string& name) {
@@ -136,6 +148,7 @@ class AspInterface : public ::testing::Test {
   GameObject* stand = nullptr;
   ASP_Configurable* car = nullptr;
   ConfigurableGroup* group = nullptr;
+  ConfigurableGroup* spoiler = nullptr;
   Transform* arRoot = nullptr;
   int mounted = 0, returned = 0;
   bool content = true;
@@ -179,6 +192,35 @@ TEST_F(AspInterface, ControlsChangeTheConfiguredCar) {
 
   aspUi->colorPicker->SetHSB(0.66f, 1, 1);
   EXPECT_EQ(asp->carMatConfig->_color, aspUi->colorPicker->GetColor());
+}
+
+TEST_F(AspInterface, PartSelectorsFollowTheirGroupsOfTheCar) {
+  auto* spoilers = SelectorOf("spoiler");
+  ASSERT_NE(spoilers, nullptr);
+  // The spoilers are the fourth category.
+  GameObject* categories = aspUi->categorySelector->transform()->parent()->gameObject();
+  for (int i = 0; i < 3; ++i) Press(categories, "Next");
+  Player::StepFrames(40);
+  LogCapture log;
+  GameObject* holder = spoilers->transform()->parent()->gameObject();
+  Press(holder, "Next");
+  Press(holder, "Next");
+  EXPECT_EQ(spoiler->currentIndex, 2);
+  EXPECT_TRUE(spoiler->sets[2]->gameObject()->activeSelf());
+  EXPECT_FALSE(spoiler->sets[0]->gameObject()->activeSelf());
+  EXPECT_EQ(group->currentIndex, 0) << "the wheels are another group";
+  EXPECT_TRUE(log.Has(LogLevel::Info, "[ASP] spoiler: set 2 of 3"));
+
+  // A later interface over the same car opens on the set the car shows, not on its first page.
+  Stages::InitializeStage(Stage::OnMapExit);
+  Player::Step();
+  Stages::InitializeStage(Stage::OnMapEnter);
+  Player::StepFrames(6);
+  aspUi = SceneManager::FindObjectOfType<ASP_UI_Manager>();
+  ASSERT_NE(aspUi, nullptr);
+  ASSERT_NE(SelectorOf("spoiler"), nullptr);
+  EXPECT_EQ(SelectorOf("spoiler")->CurrentIndex(), 2);
+  EXPECT_EQ(spoiler->currentIndex, 2);
 }
 
 TEST_F(AspInterface, AugmentedRealityLendsTheCarOnceAndPutsItBackOnItsStand) {

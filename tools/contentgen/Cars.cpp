@@ -666,6 +666,36 @@ CarNodes BuildCar(Bundle& b, const CarModel& m, int parent, Vec3 position, float
   const int interiorNode = b.AddNode("Interior", out.suspension);
   b.SetMesh(interiorNode, b.AddMesh(tag + "_interior", {{interior, seat}}));
 
+  // The configurator's rear spoilers, riding with the body: none, a lip on the tailgate's edge, or a
+  // wing on two posts above it. One group, one set shown at a time.
+  std::vector<int> spoilerSets;
+  if (configurable) {
+    const int spoilers = b.AddNode("Spoilers", out.suspension);
+    const float L2 = m.length / 2, deck = p.belt - 0.04f;
+    MeshData lip = TaperedBox({0, deck + 0.025f, -L2 + 0.1f}, {2 * hw - 0.3f, 0.05f, 0.16f}, 0.05f, 0.4f);
+    MeshData wing = Box({0, deck + 0.2f, -L2 + 0.2f}, {2 * hw - 0.1f, 0.035f, 0.3f});
+    for (float side : {-1.0f, 1.0f}) wing.Append(Box({side * (hw - 0.35f), deck + 0.09f, -L2 + 0.22f}, {0.05f, 0.19f, 0.1f}));
+    const std::pair<const char*, const MeshData*> parts[3] = {
+        {"spoiler_none", nullptr}, {"spoiler_lip", &lip}, {"spoiler_wing", &wing}};
+    for (int s = 0; s < 3; ++s) {
+      const int set = b.AddNode("SpoilerSet_" + std::to_string(s), spoilers);
+      b.AddComponent(set, json{{"type", "ConfigurableSet"}, {"key", parts[s].first}});
+      if (parts[s].second) {
+        b.SetMesh(set, b.AddMesh(tag + "_" + parts[s].first, {{*parts[s].second, trim}}));
+        b.SetLayer(set, 9);
+      }
+      if (s > 0) b.SetActive(set, false);
+      spoilerSets.push_back(set);
+    }
+    json sets = json::array();
+    for (int set : spoilerSets) sets.push_back(NodeRef(set));
+    b.AddComponent(spoilers, json{{"type", "ConfigurableGroup"},
+                                  {"key", "spoiler"},
+                                  {"sets", sets},
+                                  {"current", NodeRef(spoilerSets[0])},
+                                  {"currentIndex", 0}});
+  }
+
   // Wheels
   const float tw = m.width > 1.95f ? 0.24f : 0.22f;
   const float wx = m.width / 2 - tw / 2 - 0.01f;

@@ -54,8 +54,8 @@ struct CarNodes {
 
 // Builds a car under `parent` (or as the root when negative) at the given local position and yaw.
 // The root carries the car's behaviour, its paint configuration and its colliders. With
-// `configurable` the car gets the configurator's parts: ride height, window tint, paint types and
-// three wheel sets.
+// `configurable` the car gets the configurator's parts: ride height, window tint, paint types, three
+// wheel sets and three rear spoilers (none, a lip, a wing).
 CarNodes BuildCar(Bundle& bundle, const CarModel& model, int parent, Vec3 position, float yawDegrees, bool configurable,
                   Rng rng);
 

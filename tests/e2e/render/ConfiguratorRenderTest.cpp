@@ -1,7 +1,8 @@
 // The configurator showroom rendered offscreen against a devserver: F1 leads there, and the script
 // works the interface as a visitor would: the hue slider repaints the car blue, the side view is
-// flown to, the ride height goes from the top to the bottom of its range and the window tint from
-// its lightest to its darkest. Each step's picture must show the change.
+// flown to, the ride height goes from the top to the bottom of its range, the window tint from its
+// lightest to its darkest, and from behind the rear wing is fitted. Each step's picture must show
+// the change.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -101,14 +102,15 @@ class ConfiguratorRender : public ::testing::Test {
   testsupport::DevServerProcess server_;
 };
 
-TEST_F(ConfiguratorRender, RepaintRideHeightAndTintShowOnTheCar) {
+TEST_F(ConfiguratorRender, RepaintRideHeightTintAndWingShowOnTheCar) {
   ASSERT_TRUE(server_.Start(DEVSERVER_EXE, testsupport::DemoContent())) << "the devserver did not start";
   testsupport::WriteRunSettings(dir_, server_.Base(),
                                 {{"queueSolveSpeed", 0.05}, {"shortcutShowroomF1", "showroom_asp"}});
   auto shot = [this](const char* name) { return "screenshot " + (dir_ / name).string() + "\n"; };
   // Interface places on the 960 x 540 window: the hue slider two thirds along (blue), the
   // toolbar's side view, the category arrow (twice: the chassis and windows), the ride height's
-  // right end, the tint's left and right ends. Each screenshot follows a settled change.
+  // right end, the tint's left and right ends, the rear view, the category arrow again (the extras)
+// and the spoiler selector's arrow twice (the wing). Each screenshot follows a settled change.
   std::ofstream(dir_ / "script.txt") << "wait log OnAuthorized\nwait 0.5\nkey f1\n"
                                      << "wait log [ASP] On showroom enter event invoking\nwait 2\n"
                                      << shot("start.png") << "tap 168 305\nwait 1\n"
@@ -117,7 +119,10 @@ TEST_F(ConfiguratorRender, RepaintRideHeightAndTintShowOnTheCar) {
                                      << shot("high.png") << "tap 240 371\nwait 1\n"
                                      << shot("low.png") << "tap 16 250\nwait 1\n"
                                      << shot("clear.png") << "tap 240 250\nwait 1\n"
-                                     << shot("tinted.png") << "quit\n";
+                                     << shot("tinted.png") << "tap-ui ASP Toolbar/Zezadu\nwait 2\n"
+                                     << shot("rear.png") << "tap 230 473\nwait 0.6\n"
+                                     << "tap-ui Spoiler Selector/Next\nwait 0.3\ntap-ui Spoiler Selector/Next\nwait 1\n"
+                                     << shot("wing.png") << "quit\n";
   const fs::path log = dir_ / "log.txt";
   const std::string cmd = std::string("VELLMORA_CREDENTIALS=file timeout 150 '") + VELLMORA_EXE +
                           "' --headless --render --width " + std::to_string(kW) + " --height " + std::to_string(kH) +
@@ -125,13 +130,15 @@ TEST_F(ConfiguratorRender, RepaintRideHeightAndTintShowOnTheCar) {
                           (dir_ / "script.txt").string() + "' --log-file '" + log.string() + "' > /dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << log;
 
-  Picture start, blue, high, low, clear, tinted;
+  Picture start, blue, high, low, clear, tinted, rear, wing;
   for (auto [name, pic] : {std::pair<const char*, Picture*>{"start.png", &start},
                            {"blue.png", &blue},
                            {"high.png", &high},
                            {"low.png", &low},
                            {"clear.png", &clear},
-                           {"tinted.png", &tinted}})
+                           {"tinted.png", &tinted},
+                           {"rear.png", &rear},
+                           {"wing.png", &wing}})
     ASSERT_TRUE(Load(dir_ / name, *pic)) << name << "; see " << dir_;
 
   // The default red paint, then blue after the hue slider: the car changed colour.
@@ -160,6 +167,18 @@ TEST_F(ConfiguratorRender, RepaintRideHeightAndTintShowOnTheCar) {
     }
   EXPECT_GT(darker, 3000) << "the windows; see " << dir_;
   EXPECT_LT(brighter, darker / 10) << "see " << dir_;
+
+  // The rear wing, seen from behind: dark trim over the tailgate and the room behind it (about 200
+  // pixels at this size), and nothing else changed.
+  int changed = 0, darkened = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = kViewLeft; x < kW; ++x) {
+      const float d = Luma(wing.At(x, y)) - Luma(rear.At(x, y));
+      changed += std::fabs(d) > 0.1f;
+      darkened += d < -0.1f;
+    }
+  EXPECT_GT(darkened, 120) << "the wing; see " << dir_;
+  EXPECT_LT(changed, darkened * 2) << "nothing but the wing changed; see " << dir_;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -331,17 +332,35 @@ TEST(ContentFolder, ConfiguratorCarHasEveryConfigurablePart) {
   ASSERT_GE(bodyMesh, 0);
   for (int slot : tint["matIndexes"]) EXPECT_LT(slot, b.primitiveCount[size_t(bodyMesh)]);
 
-  json scaler, group;
+  json scaler;
+  std::map<std::string, json> groups;
+  std::map<std::string, int> groupNodes;
   for (int n : Descendants(b, car)) {
     if (!b.Components(n, "WheelScaler").empty()) scaler = b.Components(n, "WheelScaler")[0];
-    if (!b.Components(n, "ConfigurableGroup").empty()) group = b.Components(n, "ConfigurableGroup")[0];
+    for (const json& g : b.Components(n, "ConfigurableGroup")) {
+      EXPECT_TRUE(groups.emplace(g["key"].get<std::string>(), g).second) << "two groups " << g["key"];
+      groupNodes[g["key"]] = n;
+    }
   }
   ASSERT_TRUE(scaler.is_object());
   EXPECT_FALSE(scaler["objectsToScale"].empty());
-  ASSERT_TRUE(group.is_object());
-  EXPECT_EQ(group["key"], "wheels");
-  ASSERT_EQ(group["sets"].size(), 3u);
-  for (const json& set : group["sets"]) EXPECT_EQ(b.Components(set["node"], "ConfigurableSet").size(), 1u);
+  // Each group's sets are marked, and exactly the first is shown at load.
+  ASSERT_EQ(groups.size(), 2u);
+  for (const char* key : {"wheels", "spoiler"}) {
+    ASSERT_TRUE(groups.count(key)) << key;
+    const json& sets = groups[key]["sets"];
+    ASSERT_EQ(sets.size(), 3u) << key;
+    for (size_t i = 0; i < sets.size(); ++i) {
+      const int node = sets[i]["node"];
+      EXPECT_EQ(b.Components(node, "ConfigurableSet").size(), 1u) << key << " " << i;
+      const json& extras = b.nodeExtras[size_t(node)];
+      const bool shown = !extras.is_object() || !extras.contains("active") || extras["active"].get<bool>();
+      EXPECT_EQ(shown, i == 0) << key << " " << i;
+    }
+  }
+  // The spoilers ride with the body when the ride height changes.
+  const std::vector<int> riding = Descendants(b, asp["offsetTransform"]["node"].get<int>());
+  EXPECT_NE(std::find(riding.begin(), riding.end(), groupNodes["spoiler"]), riding.end());
 }
 
 namespace {
