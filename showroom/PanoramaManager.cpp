@@ -68,7 +68,7 @@ void PanoramaManager::FetchAndDisplay(const std::string& media, int offset, std:
   engine::Ref<PanoramaManager> self(this);
   auto queued = network->GetMediaAsync(
       media,
-      [self, fetch, offset, onShow, onFail](const Base::Networking::HTTP::Body& body,
+      [self, fetch, media, offset, onShow, onFail](const Base::Networking::HTTP::Body& body,
                                             const Base::Networking::HTTP::Headers&) {
         PanoramaManager* p = self.get();
         if (!p || p->fetch_ != fetch || p->state_ != State::Fetching) return;
@@ -77,6 +77,7 @@ void PanoramaManager::FetchAndDisplay(const std::string& media, int offset, std:
           if (onFail) onFail();
           return;
         }
+        engine::Log::Info("[UI] panorama shown: " + media);
         if (onShow) onShow();
       },
       [self, fetch, onFail](Base::Networking::HTTP::Status) {
@@ -143,6 +144,7 @@ void PanoramaManager::Restore() {
   if (auto* cameras = Platform::P::CameraManager()) cameras->Exit360();
   if (auto* taps = Platform::P::StandardInteraction()) taps->SetControls(true, kHold);
   state_ = State::Hidden;
+  engine::Log::Info("[UI] panorama closed");
 }
 
 void PanoramaManager::CloseNow() {

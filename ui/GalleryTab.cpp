@@ -123,7 +123,12 @@ void FullscreenGallery::ToggleFullscreen() {
   engine::ui::RectTransform* rt = scrollRectTransform.get();
   if (isFullscreen) {
     if (Kit::UI::Page* p = fullscreenPage.get()) p->Show();
-    if (rt && fullscreenTransform) rt->SetParent(fullscreenTransform.get(), true);
+    if (rt && fullscreenTransform) {
+      rt->SetParent(fullscreenTransform.get(), true);
+      // Beneath the backdrop's own controls: the photos cover the whole backdrop, and as its last
+      // child they would take the taps meant for the way back.
+      rt->transform()->SetAsFirstSibling();
+    }
     if (mask) mask->SetEnabled(false);
   } else {
     if (Kit::UI::Page* p = fullscreenPage.get()) p->Hide();
