@@ -13,6 +13,7 @@
 #include "app/Script.h"
 #include "catalogue/CatalogueComponents.h"
 #include "net/CacheManager.h"
+#include "platform/core/FrameWait.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/Player.h"
@@ -120,6 +121,7 @@ int Run(const Options& opt, app::Script* script, Renderer& renderer) {
   const auto frameTime = std::chrono::microseconds(fixedStep ? static_cast<long>(opt.frameTimeMs * 1000) : 16667);
   auto started = clock::now();
   auto next = started;
+  engine::FrameWait wait;
   long frame = 0;
   if (script) script->onScreenshot = [&renderer](const std::string& path) { return renderer.Screenshot(path); };
   while (!stopRequested && !renderer.quitRequested()) {
@@ -135,12 +137,14 @@ int Run(const Options& opt, app::Script* script, Renderer& renderer) {
     ++frame;
     // A window paces itself (target frame rate, vertical sync or the display's refresh rate);
     // a headless run, rendering offscreen or not, keeps to its frame rate (60 frames a second
-    // unless a frame time is given).
+    // unless a frame time is given). With the real clock a result posted from another thread
+    // brings the next frame forward; frames of a fixed frame time keep real-time pace exactly.
     if (!renderer.windowed()) {
       next += frameTime;
       auto now = clock::now();
-      if (next > now) std::this_thread::sleep_until(next);
-      else next = now;
+      if (next <= now) next = now;
+      else if (fixedStep) std::this_thread::sleep_until(next);
+      else if (wait.Until(next)) next -= frameTime;  // an extra frame; the one due stays due
     }
   }
   // A screenshot that was asked for and not written fails the run.

@@ -6,6 +6,7 @@
 #include "interaction/Interactable.h"
 #include "net/CacheManager.h"
 #include "net/EventManager.h"
+#include "platform/core/MainThread.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"
@@ -66,9 +67,13 @@ engine::Routine PlatformManager::StartupRoutine() {
       self->PromisedShowroomID = showroomID;
     };
   }
+  // The stages count frames, not time: the frames between them are asked for at once.
+  engine::MainThread::RequestFrame();
   co_await engine::NextFrame{};
+  engine::MainThread::RequestFrame();
   co_await engine::NextFrame{};
   Stages::InitializeStage(Stage::OnStart);
+  engine::MainThread::RequestFrame();
   co_await engine::NextFrame{};
   Stages::InitializeStage(Stage::OnLateStart);
   isInitialized = true;

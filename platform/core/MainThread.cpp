@@ -11,7 +11,12 @@ namespace {
 
 struct Queue {
   std::mutex mutex;
+  std::condition_variable posted;
   std::vector<std::function<void()>> items;
+  // A closure posted from another thread is among the items.
+  bool foreign = false;
+  // The next frame was asked for at once (RequestFrame).
+  bool frameRequested = false;
   std::thread::id mainId = std::this_thread::get_id();
 };
 
@@ -85,8 +90,13 @@ namespace MainThread {
 void Post(std::function<void()> fn) {
   if (!fn) return;
   auto& q = MainQueue();
-  std::lock_guard lock(q.mutex);
-  q.items.push_back(std::move(fn));
+  bool wake = false;
+  {
+    std::lock_guard lock(q.mutex);
+    q.items.push_back(std::move(fn));
+    if (std::this_thread::get_id() != q.mainId && !q.foreign) wake = q.foreign = true;
+  }
+  if (wake) q.posted.notify_one();
 }
 
 size_t Drain() {
@@ -95,6 +105,7 @@ size_t Drain() {
   {
     std::lock_guard lock(q.mutex);
     batch.swap(q.items);
+    q.foreign = false;
   }
   for (auto& fn : batch) fn();
   return batch.size();
@@ -119,7 +130,25 @@ void Discard() {
   {
     std::lock_guard lock(q.mutex);
     dropped.swap(q.items);
+    q.foreign = false;
   }
+}
+
+void RequestFrame() {
+  auto& q = MainQueue();
+  {
+    std::lock_guard lock(q.mutex);
+    q.frameRequested = true;
+  }
+  q.posted.notify_one();
+}
+
+bool WaitForPost(std::chrono::steady_clock::time_point deadline) {
+  auto& q = MainQueue();
+  std::unique_lock lock(q.mutex);
+  const bool woken = q.posted.wait_until(lock, deadline, [&q] { return q.foreign || q.frameRequested; });
+  q.frameRequested = false;
+  return woken;
 }
 }  // namespace MainThread
 

@@ -1,7 +1,6 @@
 #include "platform/backend/desktop/FramePacing.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace engine::desktop {
 
@@ -13,6 +12,7 @@ double FramePeriod(int targetFrameRate, int vSyncCount, double refreshRate) {
 
 FramePacer::Clock::time_point FramePacer::Next(Clock::time_point now, double periodSeconds) {
   const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(periodSeconds));
+  if (started_ && now < due_) return due_;  // an extra frame ran before the one due
   if (!started_ || now - due_ > period) {
     // First frame, or one that ran over by a whole period: the schedule starts at this frame.
     started_ = true;
@@ -27,7 +27,7 @@ FramePacer::Clock::duration FramePacer::Wait(double periodSeconds) {
   const auto now = Clock::now();
   const auto due = Next(now, periodSeconds);
   if (due <= now) return Clock::duration::zero();
-  std::this_thread::sleep_until(due);
+  wait_.Until(due);
   return Clock::now() - now;
 }
 

@@ -7,6 +7,8 @@
 // otherwise draw a still picture as fast as the processor allows.
 #include <chrono>
 
+#include "platform/core/FrameWait.h"
+
 namespace engine::desktop {
 
 // Seconds per frame. targetFrameRate <= 0: none asked for; vSyncCount <= 0: no vertical sync;
@@ -15,7 +17,8 @@ double FramePeriod(int targetFrameRate, int vSyncCount, double refreshRate);
 
 // Keeps frames to a period on a fixed schedule, so the time the frame's own work takes does not
 // add to the wait. A frame that ran later than a whole period starts the schedule anew instead
-// of being followed by a burst of unpaced frames.
+// of being followed by a burst of unpaced frames. A result posted from another thread cuts the
+// wait short for an extra frame (engine::FrameWait); the frame that was due stays due.
 class FramePacer {
  public:
   using Clock = std::chrono::steady_clock;
@@ -27,6 +30,7 @@ class FramePacer {
  private:
   Clock::time_point due_{};
   bool started_ = false;
+  FrameWait wait_;
 };
 
 }  // namespace engine::desktop

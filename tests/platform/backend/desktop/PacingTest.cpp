@@ -59,6 +59,9 @@ TEST(FramePacing, FramesKeepAFixedScheduleAndALateOneStartsItAnew) {
   // Far behind (a frame that took 35 ms): no burst of frames to catch up.
   EXPECT_EQ(pacer.Next(t0 + milliseconds(65), period), t0 + milliseconds(75));
   EXPECT_EQ(pacer.Next(t0 + milliseconds(76), period), t0 + milliseconds(85));
+  // An extra frame (a result arrived from the network) ran before the one due: that one stays due.
+  EXPECT_EQ(pacer.Next(t0 + milliseconds(80), period), t0 + milliseconds(85));
+  EXPECT_EQ(pacer.Next(t0 + milliseconds(86), period), t0 + milliseconds(95));
 }
 
 // Frames a window draws in `seconds` with the given settings.
