@@ -132,8 +132,8 @@ void BuildAspSidePanel(GameObject* parent, ASP_UI_Manager* manager) {
   GameObject* go = panelRt->gameObject();
 
   Label(go, "Title", {0.05f, 0.93f}, {0.95f, 0.99f}, 40, "<b>Konfigurátor</b>");
-  auto* category =
-      PageSelector(go, "Category Selector", {0.05f, 0.83f}, {0.95f, 0.92f}, {"Lak", "Kola", "Podvozek a okna", "Doplňky"}, 80);
+  auto* category = PageSelector(go, "Category Selector", {0.05f, 0.83f}, {0.95f, 0.92f},
+                                {"Lak", "Kola", "Podvozek a okna", "Doplňky"}, 80);
   manager->categorySelector.Reset(category);
 
   RectTransform* pageRt = Node("Categories", go);

@@ -217,9 +217,9 @@ TEST_F(BundleComponents, ConfigurableCarCarriesItsPartsAndStartsInItsDefaultStat
   ASSERT_NE(group, nullptr);
   ASSERT_NE(spoiler, nullptr);
   ASSERT_EQ(root->GetComponentsInChildren<ConfigurableGroup>(true).size(), 2u);
-  for (auto [g, expected] : {std::pair<ConfigurableGroup*, std::vector<std::string>>{
-                                 group, {"wheel_aero", "wheel_sport", "wheel_terrain"}},
-                             {spoiler, {"spoiler_none", "spoiler_lip", "spoiler_wing"}}}) {
+  for (auto [g, expected] :
+       {std::pair<ConfigurableGroup*, std::vector<std::string>>{group, {"wheel_aero", "wheel_sport", "wheel_terrain"}},
+        {spoiler, {"spoiler_none", "spoiler_lip", "spoiler_wing"}}}) {
     std::vector<std::string> keys;
     for (const auto& s : g->sets) keys.push_back(s ? s->key : "<none>");
     EXPECT_EQ(keys, expected);

@@ -674,7 +674,8 @@ CarNodes BuildCar(Bundle& b, const CarModel& m, int parent, Vec3 position, float
     const float L2 = m.length / 2, deck = p.belt - 0.04f;
     MeshData lip = TaperedBox({0, deck + 0.025f, -L2 + 0.1f}, {2 * hw - 0.3f, 0.05f, 0.16f}, 0.05f, 0.4f);
     MeshData wing = Box({0, deck + 0.2f, -L2 + 0.2f}, {2 * hw - 0.1f, 0.035f, 0.3f});
-    for (float side : {-1.0f, 1.0f}) wing.Append(Box({side * (hw - 0.35f), deck + 0.09f, -L2 + 0.22f}, {0.05f, 0.19f, 0.1f}));
+    for (float side : {-1.0f, 1.0f})
+      wing.Append(Box({side * (hw - 0.35f), deck + 0.09f, -L2 + 0.22f}, {0.05f, 0.19f, 0.1f}));
     const std::pair<const char*, const MeshData*> parts[3] = {
         {"spoiler_none", nullptr}, {"spoiler_lip", &lip}, {"spoiler_wing", &wing}};
     for (int s = 0; s < 3; ++s) {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "platform/backend/desktop/Display.h"
+#include "tests/e2e/render/Picture.h"
 #include "tests/support/DemoContent.h"
 #include "tests/support/DevServerProcess.h"
-#include "tests/e2e/render/Picture.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ TEST_F(ConfiguratorRender, RepaintRideHeightTintAndWingShowOnTheCar) {
   // Interface places on the 960 x 540 window: the hue slider two thirds along (blue), the
   // toolbar's side view, the category arrow (twice: the chassis and windows), the ride height's
   // right end, the tint's left and right ends, the rear view, the category arrow again (the extras)
-// and the spoiler selector's arrow twice (the wing). Each screenshot follows a settled change.
+  // and the spoiler selector's arrow twice (the wing). Each screenshot follows a settled change.
   std::ofstream(dir_ / "script.txt") << "wait log OnAuthorized\nwait 0.5\nkey f1\n"
                                      << "wait log [ASP] On showroom enter event invoking\nwait 2\n"
                                      << shot("start.png") << "tap 168 305\nwait 1\n"
