@@ -1,5 +1,7 @@
 #include "ui/AspUIManager.h"
 
+#include <cmath>
+
 #include "catalogue/ObjectReferences.h"
 #include "configurator/AspManager.h"
 #include "core/ARControl.h"
@@ -118,6 +120,23 @@ void ASP_UI_Manager::InitializeSelectors() {
     if (!s || !group) continue;
     s->Initialize();
     s->ForcePage(group->currentIndex);
+  }
+  // The wheel selectors open on what the car has: its wheel set, and the size nearest its wheels'.
+  if (Kit::UI::BetterSnappingScrollVertical* wheels = snappingScrollRectWheels.get()) {
+    if (ConfigurableGroup* group = asp ? asp->GetGroup("wheels") : nullptr) {
+      wheels->Initialize();
+      wheels->ForcePage(group->currentIndex);
+    }
+  }
+  WheelScaler* scaler = asp ? asp->wheelScaler.get() : nullptr;
+  if (Kit::UI::BetterSnappingScrollVertical* sizes = snappingScrollRectSizes.get();
+      sizes && scaler && !wheelSizes.empty()) {
+    size_t nearest = 0;
+    for (size_t i = 1; i < wheelSizes.size(); ++i)
+      if (std::fabs(wheelSizes[i].scale - scaler->tempScale) < std::fabs(wheelSizes[nearest].scale - scaler->tempScale))
+        nearest = i;
+    sizes->Initialize();
+    sizes->ForcePage(static_cast<int>(nearest));
   }
   if (auto* category = categorySelector.get()) category->Initialize();
 }

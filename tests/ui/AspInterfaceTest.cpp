@@ -194,9 +194,12 @@ TEST_F(AspInterface, ControlsChangeTheConfiguredCar) {
   EXPECT_EQ(asp->carMatConfig->_color, aspUi->colorPicker->GetColor());
 }
 
-TEST_F(AspInterface, PartSelectorsFollowTheirGroupsOfTheCar) {
+TEST_F(AspInterface, SelectorsFollowTheCarsPartsAndOpenOnWhatItHas) {
   auto* spoilers = SelectorOf("spoiler");
   ASSERT_NE(spoilers, nullptr);
+  // The wheels start at their modelled size, and the size selector says so.
+  EXPECT_FLOAT_EQ(aspUi->wheelSizes[1].scale, 1.0f);
+  EXPECT_EQ(aspUi->snappingScrollRectSizes->CurrentIndex(), 1);
   // The spoilers are the fourth category.
   GameObject* categories = aspUi->categorySelector->transform()->parent()->gameObject();
   for (int i = 0; i < 3; ++i) Press(categories, "Next");
@@ -211,7 +214,10 @@ TEST_F(AspInterface, PartSelectorsFollowTheirGroupsOfTheCar) {
   EXPECT_EQ(group->currentIndex, 0) << "the wheels are another group";
   EXPECT_TRUE(log.Has(LogLevel::Info, "[ASP] spoiler: set 2 of 3"));
 
-  // A later interface over the same car opens on the set the car shows, not on its first page.
+  // A later interface over the same car opens on the sets and the wheel size the car has, not on
+  // its first pages.
+  asp->SetGroup("wheels", 1);
+  aspUi->WheelSizeChanged(3);
   Stages::InitializeStage(Stage::OnMapExit);
   Player::Step();
   Stages::InitializeStage(Stage::OnMapEnter);
@@ -220,7 +226,10 @@ TEST_F(AspInterface, PartSelectorsFollowTheirGroupsOfTheCar) {
   ASSERT_NE(aspUi, nullptr);
   ASSERT_NE(SelectorOf("spoiler"), nullptr);
   EXPECT_EQ(SelectorOf("spoiler")->CurrentIndex(), 2);
+  EXPECT_EQ(aspUi->snappingScrollRectWheels->CurrentIndex(), 1);
+  EXPECT_EQ(aspUi->snappingScrollRectSizes->CurrentIndex(), 3);
   EXPECT_EQ(spoiler->currentIndex, 2);
+  EXPECT_EQ(group->currentIndex, 1);
 }
 
 TEST_F(AspInterface, AugmentedRealityLendsTheCarOnceAndPutsItBackOnItsStand) {
