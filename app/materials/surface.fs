@@ -3,8 +3,9 @@
 // vertex colours, an alpha cut-off, clear coat and a satin overlay tint. A material turns on its
 // extra layers by defining, before including this file:
 //   SURFACE_CLEAR_COAT_MAPS  clear-coat strength, roughness and normal maps
-//   SURFACE_MASKED           alpha carried to the blending's mask (cut-out shadows too)
 //   SURFACE_SHEEN            sheen colour and roughness with their maps
+//   SURFACE_MASKED           alpha carried to the blending's mask (cut-out shadows too); goes
+//                            with either of the two layers above
 //   SURFACE_TRANSMISSION     light through the surface, tinted by the base colour
 //   SURFACE_VOLUME           ... refracted through a solid of some thickness with absorption
 
@@ -20,8 +21,10 @@ void material(inout MaterialInputs material) {
     n.xy *= materialParams.normalScale;
     material.normal = normalize(n);
 #if defined(SURFACE_CLEAR_COAT_MAPS)
-    float2 coatUv = mapUv(materialParams.clearCoatUvSet, materialParams.clearCoatUv);
-    float3 coatNormal = texture(materialParams_clearCoatNormalMap, coatUv).xyz * 2.0 - 1.0;
+    // Each of the coat's maps has its own coordinates (set and transform).
+    float3 coatNormal = texture(materialParams_clearCoatNormalMap,
+                                mapUv(materialParams.clearCoatUvSets.z, materialParams.clearCoatNormalUv)).xyz *
+                            2.0 - 1.0;
     coatNormal.xy *= materialParams.clearCoatNormalScale;
     material.clearCoatNormal = normalize(coatNormal);
 #endif
@@ -52,27 +55,37 @@ void material(inout MaterialInputs material) {
     material.emissive = float4(materialParams.emissive * glow, 0.0);
 #if defined(SURFACE_CLEAR_COAT_MAPS)
     // Strength in red, roughness in green, as the maps hold them.
-    material.clearCoat = materialParams.clearCoat * texture(materialParams_clearCoatMap, coatUv).r;
+    material.clearCoat = materialParams.clearCoat *
+                         texture(materialParams_clearCoatMap,
+                                 mapUv(materialParams.clearCoatUvSets.x, materialParams.clearCoatUv)).r;
     material.clearCoatRoughness =
-        materialParams.clearCoatRoughness * texture(materialParams_clearCoatRoughnessMap, coatUv).g;
+        materialParams.clearCoatRoughness *
+        texture(materialParams_clearCoatRoughnessMap,
+                mapUv(materialParams.clearCoatUvSets.y, materialParams.clearCoatRoughnessUv)).g;
 #else
     material.clearCoat = materialParams.clearCoat;
     material.clearCoatRoughness = materialParams.clearCoatRoughness;
 #endif
 #if defined(SURFACE_SHEEN)
     // Colour in the colour map's rgb, roughness in the roughness map's alpha.
-    float2 sheenUv = mapUv(materialParams.sheenUvSet, materialParams.sheenUv);
-    material.sheenColor = materialParams.sheenColor * texture(materialParams_sheenColorMap, sheenUv).rgb;
-    material.sheenRoughness = materialParams.sheenRoughness * texture(materialParams_sheenRoughnessMap, sheenUv).a;
+    material.sheenColor = materialParams.sheenColor *
+                          texture(materialParams_sheenColorMap,
+                                  mapUv(materialParams.sheenUvSets.x, materialParams.sheenColorUv)).rgb;
+    material.sheenRoughness = materialParams.sheenRoughness *
+                              texture(materialParams_sheenRoughnessMap,
+                                      mapUv(materialParams.sheenUvSets.y, materialParams.sheenRoughnessUv)).a;
 #endif
 #if defined(SURFACE_TRANSMISSION)
     // Transmission in the map's red, thickness in its green.
-    float2 throughUv = mapUv(materialParams.transmissionUvSet, materialParams.transmissionUv);
-    material.transmission = materialParams.transmission * texture(materialParams_transmissionMap, throughUv).r;
+    material.transmission = materialParams.transmission *
+                            texture(materialParams_transmissionMap,
+                                    mapUv(materialParams.transmissionUvSets.x, materialParams.transmissionUv)).r;
     material.ior = materialParams.ior;
     material.absorption = materialParams.absorption;
 #if defined(SURFACE_VOLUME)
-    material.thickness = materialParams.thickness * texture(materialParams_thicknessMap, throughUv).g;
+    material.thickness = materialParams.thickness *
+                         texture(materialParams_thicknessMap,
+                                 mapUv(materialParams.transmissionUvSets.y, materialParams.thicknessUv)).g;
 #else
     // Thin walls: the light leaves where it entered, bent by nothing.
     material.microThickness = 0.0;

@@ -124,7 +124,8 @@ bool Gpu::Init(void* nativeWindow, int width, int height) {
   Resize(width_, height_);
 
   for (const char* name :
-       {"lit", "litmasked", "clearcoat", "sheen", "transmission", "volume", "carpaint", "glass", "unlit"}) {
+       {"lit", "litmasked", "clearcoat", "clearcoatmasked", "sheen", "sheenmasked", "transmission", "volume", "carpaint",
+        "glass", "unlit"}) {
     BlobView blob = FindBlob(std::string("material_") + name);
     if (!blob) {
       Log::Errorf("[RENDER] the material {} is missing from the build", name);

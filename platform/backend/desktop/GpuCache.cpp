@@ -377,6 +377,9 @@ void SceneRenderer::ApplyMaterial(GpuMaterial& gm, const Material& m) {
     mi->setParameter("uvScale", fm::float2{scale.x, scale.y});
     mi->setParameter("uvOffset", fm::float2{offset.x, offset.y});
   }
+  // Our glass shader and transmissive surfaces let the light through; other blended surfaces
+  // (fading decals, exporters' leaves) keep their shadows.
+  gm.passesLight = kind != "unlit" && (m.shader() == Shaders::kGlass || kind == "transmission" || kind == "volume");
   if (kind == "unlit") {
     gm.transparent = true;
   } else {
@@ -456,7 +459,10 @@ SceneRenderer::GpuMaterial* SceneRenderer::MaterialFor(const std::shared_ptr<Mat
     gm.filamentMaterial = kind;
     ++gm.generation;
   }
+  const bool passedLight = gm.passesLight;
   ApplyMaterial(gm, *material);
+  // Renderables group their parts by it: a change rebuilds them.
+  if (gm.passesLight != passedLight) ++gm.generation;
   // Binding may have uploaded textures (new generations): record the stamp after binding.
   gm.textureStamp = TextureStamp(*material);
   gm.source = material;

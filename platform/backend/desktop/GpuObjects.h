@@ -9,7 +9,11 @@
 
 #include <filament/Box.h>
 #include <math/vec4.h>
+#include <filament/Engine.h>
+#include <filament/RenderableManager.h>
+#include <filament/Scene.h>
 #include <utils/Entity.h>
+#include <utils/EntityManager.h>
 
 #include "platform/backend/desktop/SceneRenderer.h"
 #include "platform/math/Math.h"
@@ -64,11 +68,15 @@ struct SceneRenderer::GpuMaterial {
   std::string filamentMaterial;
   fl::MaterialInstance* instance = nullptr;
   bool transparent = false;
+  bool passesLight = false;  // glass: the sun shines through it, it casts no shadow
   uint64_t lastUsed = 0;
 };
 
 struct SceneRenderer::Renderable {
   utils::Entity entity;
+  // The parts light passes through (glass), in a renderable of their own that casts no shadow,
+  // when the others cast one; null otherwise.
+  utils::Entity clearEntity;
   uint64_t rendererVersion = 0;
   uint64_t transformVersion = 0;
   const Mesh* mesh = nullptr;
@@ -76,6 +84,25 @@ struct SceneRenderer::Renderable {
   std::vector<std::pair<GpuMaterial*, uint64_t>> materials;  // with their generations
   uint64_t lastSeen = 0;
   Bounds bounds{};  // world, engine space
+
+  // Takes the renderables out of the scene and frees them (the entities stay for a rebuild).
+  void DestroyParts(fl::Engine& e, fl::Scene& scene) {
+    for (utils::Entity* part : {&entity, &clearEntity}) {
+      if (part->isNull()) continue;
+      scene.remove(*part);
+      e.getRenderableManager().destroy(*part);
+    }
+  }
+  // ... and the entities with them.
+  void Destroy(fl::Engine& e, fl::Scene& scene) {
+    for (utils::Entity* part : {&entity, &clearEntity}) {
+      if (part->isNull()) continue;
+      scene.remove(*part);
+      e.destroy(*part);
+      utils::EntityManager::get().destroy(*part);
+      *part = {};
+    }
+  }
 };
 
 struct SceneRenderer::GpuLight {

@@ -51,11 +51,7 @@ SceneRenderer::~SceneRenderer() {
   fl::Engine* e = gpu_.engine();
   e->flushAndWait();
   auto& em = utils::EntityManager::get();
-  for (auto& [id, r] : renderables_) {
-    gpu_.scene()->remove(r->entity);
-    e->destroy(r->entity);
-    em.destroy(r->entity);
-  }
+  for (auto& [id, r] : renderables_) r->Destroy(*e, *gpu_.scene());
   for (auto& [id, l] : lights_) {
     gpu_.scene()->remove(l->entity);
     e->destroy(l->entity);

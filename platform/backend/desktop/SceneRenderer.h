@@ -141,6 +141,7 @@ class SceneRenderer {
   std::vector<std::unique_ptr<CameraView>> views_;
   std::vector<CameraView*> drawn_;  // views drawn this frame, in order
   std::vector<std::pair<GpuMaterial*, uint64_t>> scratchBound_;
+  std::vector<size_t> scratchSolid_, scratchClear_;  // a renderer's parts that cast shadows, and glass
   struct ColorGradingSlot {
     filament::ColorGrading* grading = nullptr;
     RenderOptions::ToneMapping toneMapping = RenderOptions::ToneMapping::Linear;

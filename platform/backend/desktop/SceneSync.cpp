@@ -34,7 +34,6 @@ void SceneRenderer::SyncRenderables() {
                            static_cast<uint64_t>(QualitySettings::anisotropicFiltering) * 104729;
   if (syncedEpoch_ == engine::SceneEpoch::value && syncedQuality_ == quality) return;
   fl::Engine* e = gpu_.engine();
-  auto& rm = e->getRenderableManager();
   auto& tm = e->getTransformManager();
   auto& em = utils::EntityManager::get();
 
@@ -62,29 +61,56 @@ void SceneRenderer::SyncRenderables() {
                          r.materials != bound || r.rendererVersion != mr->version();
     if (rebuild) {
       if (!fresh) {
-        gpu_.scene()->remove(r.entity);
-        rm.destroy(r.entity);
+        r.DestroyParts(*e, *gpu_.scene());
       } else {
         r.entity = em.create();
         tm.create(r.entity);
       }
-      fl::RenderableManager::Builder b(gm->parts.size());
-      b.boundingBox(gm->box)
-          .castShadows(mr->shadowCastingMode != ShadowCastingMode::Off)
-          .receiveShadows(mr->receiveShadows)
-          .culling(true);
-      for (size_t i = 0; i < gm->parts.size(); ++i) {
-        const SubMesh& part = gm->parts[i];
-        b.geometry(i, fl::RenderableManager::PrimitiveType::TRIANGLES, gm->vb, gm->ib, part.indexStart,
-                   part.indexCount);
-        fl::MaterialInstance* mi =
-            bound[i].first ? bound[i].first->instance : gpu_.material("lit")->getDefaultInstance();
-        b.material(i, mi);
-        // Transparent parts draw after opaque ones, in the engine's render-queue order.
-        if (bound[i].first && bound[i].first->transparent) b.blendOrder(i, static_cast<uint16_t>(i));
+      // Light passes through glass: where the rest of the renderer casts a shadow, its glass parts
+      // are drawn by a renderable of their own that casts none (the sun lights a car's inside
+      // through its windows).
+      const bool casts = mr->shadowCastingMode != ShadowCastingMode::Off;
+      std::vector<size_t>& solid = scratchSolid_;
+      std::vector<size_t>& clear = scratchClear_;
+      solid.clear();
+      clear.clear();
+      for (size_t i = 0; i < gm->parts.size(); ++i)
+        (bound[i].first && bound[i].first->passesLight ? clear : solid).push_back(i);
+      if (!casts || solid.empty() || clear.empty()) {
+        solid.insert(solid.end(), clear.begin(), clear.end());
+        clear.clear();
       }
-      b.build(*e, r.entity);
-      gpu_.scene()->addEntity(r.entity);
+      auto build = [&](const std::vector<size_t>& parts, utils::Entity entity) {
+        bool anySolid = false;
+        for (size_t i : parts) anySolid = anySolid || !(bound[i].first && bound[i].first->passesLight);
+        fl::RenderableManager::Builder b(parts.size());
+        b.boundingBox(gm->box).castShadows(casts && anySolid).receiveShadows(mr->receiveShadows).culling(true);
+        for (size_t k = 0; k < parts.size(); ++k) {
+          const size_t i = parts[k];
+          const SubMesh& part = gm->parts[i];
+          b.geometry(k, fl::RenderableManager::PrimitiveType::TRIANGLES, gm->vb, gm->ib, part.indexStart,
+                     part.indexCount);
+          fl::MaterialInstance* mi =
+              bound[i].first ? bound[i].first->instance : gpu_.material("lit")->getDefaultInstance();
+          b.material(k, mi);
+          // Transparent parts draw after opaque ones, in the engine's render-queue order.
+          if (bound[i].first && bound[i].first->transparent) b.blendOrder(k, static_cast<uint16_t>(i));
+        }
+        b.build(*e, entity);
+        gpu_.scene()->addEntity(entity);
+      };
+      build(solid, r.entity);
+      if (!clear.empty()) {
+        if (r.clearEntity.isNull()) {
+          r.clearEntity = em.create();
+          tm.create(r.clearEntity);
+        }
+        build(clear, r.clearEntity);
+      } else if (!r.clearEntity.isNull()) {
+        e->destroy(r.clearEntity);
+        em.destroy(r.clearEntity);
+        r.clearEntity = {};
+      }
       r.mesh = filter->sharedMesh().get();
       r.meshGeneration = gm->generation;
       r.materials = bound;
@@ -93,7 +119,9 @@ void SceneRenderer::SyncRenderables() {
     }
     const uint64_t tv = mr->transform()->version();
     if (tv != r.transformVersion) {
-      tm.setTransform(tm.getInstance(r.entity), ToFilamentMatrix(mr->transform()->localToWorldMatrix()));
+      const auto world = ToFilamentMatrix(mr->transform()->localToWorldMatrix());
+      tm.setTransform(tm.getInstance(r.entity), world);
+      if (!r.clearEntity.isNull()) tm.setTransform(tm.getInstance(r.clearEntity), world);
       r.transformVersion = tv;
       r.bounds = mr->bounds();
       boundsDirty_ = true;
@@ -103,9 +131,7 @@ void SceneRenderer::SyncRenderables() {
   // Renderers that are gone, disabled or inactive leave the scene.
   for (auto it = renderables_.begin(); it != renderables_.end();) {
     if (it->second->lastSeen != frame_) {
-      gpu_.scene()->remove(it->second->entity);
-      e->destroy(it->second->entity);
-      em.destroy(it->second->entity);
+      it->second->Destroy(*e, *gpu_.scene());
       it = renderables_.erase(it);
       boundsDirty_ = true;
     } else {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <filament/MaterialInstance.h>
+#include <math/vec2.h>
 #include <math/vec3.h>
 
 namespace engine::desktop {
@@ -17,13 +18,6 @@ float FloatOr(const Material& m, const char* prop, float fallback) {
 }
 
 bool HasMap(const Material& m, const char* prop) { return m.GetTexture(prop) != nullptr; }
-
-// One coordinate transform serves a layer's maps: that of the first map the material has.
-float LayerUv(const BindUv& bindUv, const Material& m, const char* param, std::initializer_list<const char*> props) {
-  for (const char* p : props)
-    if (HasMap(m, p)) return bindUv(param, p);
-  return bindUv(param, *props.begin());
-}
 
 // Beer-Lambert absorption per unit length: white light takes on the colour after the distance.
 fm::float3 Absorption(const Material& m) {
@@ -47,40 +41,45 @@ const char* FilamentMaterialName(const Material& m) {
   if (FloatOr(m, MaterialProps::kTransmission, 0.0f) > 0.0f)
     return FloatOr(m, MaterialProps::kThickness, 0.0f) > 0.0f ? "volume" : "transmission";
   if (m.alphaMode() == AlphaMode::Blend || m.renderQueue() >= RenderQueue::kTransparent) return "glass";
+  // Cut-out surfaces have every layer the opaque ones have, each in a masked twin.
+  const bool masked = m.alphaMode() == AlphaMode::Mask;
   if (m.HasProperty(MaterialProps::kSheenColor)) {
     const Color c = m.GetColor(MaterialProps::kSheenColor);
-    if (c.r > 0 || c.g > 0 || c.b > 0) return "sheen";
+    if (c.r > 0 || c.g > 0 || c.b > 0) return masked ? "sheenmasked" : "sheen";
   }
-  if (m.alphaMode() == AlphaMode::Mask) return "litmasked";
   // The maps cost three more samples a pixel: only surfaces that have one pay for them.
   using namespace MaterialProps;
   if (HasMap(m, kClearCoatMap) || HasMap(m, kClearCoatRoughnessMap) || HasMap(m, kClearCoatNormalMap))
-    return "clearcoat";
-  return "lit";
+    return masked ? "clearcoatmasked" : "clearcoat";
+  return masked ? "litmasked" : "lit";
 }
 
 bool IsSurfaceMaterial(const std::string& kind) {
-  return kind == "lit" || kind == "litmasked" || kind == "clearcoat" || kind == "sheen" || kind == "transmission" ||
-         kind == "volume";
+  return kind == "lit" || kind == "litmasked" || kind == "clearcoat" || kind == "clearcoatmasked" ||
+         kind == "sheen" || kind == "sheenmasked" || kind == "transmission" || kind == "volume";
 }
 
 void ApplySurfaceLayers(filament::MaterialInstance& mi, const std::string& kind, const Material& m,
                         const BindMap& bindMap, const BindUv& bindUv) {
   using namespace MaterialProps;
-  if (kind == "clearcoat") {
-    mi.setParameter("clearCoatUvSet",
-                    LayerUv(bindUv, m, "clearCoatUv", {kClearCoatMap, kClearCoatRoughnessMap, kClearCoatNormalMap}));
+  // Every map of a layer keeps its own coordinates, as the file gives them.
+  if (kind == "clearcoat" || kind == "clearcoatmasked") {
+    mi.setParameter("clearCoatUvSets",
+                    fm::float3{bindUv("clearCoatUv", kClearCoatMap), bindUv("clearCoatRoughnessUv", kClearCoatRoughnessMap),
+                               bindUv("clearCoatNormalUv", kClearCoatNormalMap)});
     bindMap("clearCoatMap", kClearCoatMap, false, false);
     bindMap("clearCoatRoughnessMap", kClearCoatRoughnessMap, false, false);
     bindMap("clearCoatNormalMap", kClearCoatNormalMap, false, true);
     mi.setParameter("clearCoatNormalScale", FloatOr(m, kClearCoatNormalScale, 1.0f));
   }
-  if (kind == "litmasked") mi.setMaskThreshold(std::clamp(FloatOr(m, kCutoff, 0.5f), 0.0f, 1.0f));
-  if (kind == "sheen") {
+  if (kind == "litmasked" || kind == "clearcoatmasked" || kind == "sheenmasked")
+    mi.setMaskThreshold(std::clamp(FloatOr(m, kCutoff, 0.5f), 0.0f, 1.0f));
+  if (kind == "sheen" || kind == "sheenmasked") {
     const Color c = m.HasProperty(kSheenColor) ? m.GetColor(kSheenColor) : Color::black();
     mi.setParameter("sheenColor", fm::float3{c.r, c.g, c.b});
     mi.setParameter("sheenRoughness", std::clamp(FloatOr(m, kSheenRoughness, 0.0f), 0.0f, 1.0f));
-    mi.setParameter("sheenUvSet", LayerUv(bindUv, m, "sheenUv", {kSheenColorMap, kSheenRoughnessMap}));
+    mi.setParameter("sheenUvSets", fm::float2{bindUv("sheenColorUv", kSheenColorMap),
+                                              bindUv("sheenRoughnessUv", kSheenRoughnessMap)});
     bindMap("sheenColorMap", kSheenColorMap, true, false);
     bindMap("sheenRoughnessMap", kSheenRoughnessMap, false, false);
   }
@@ -88,7 +87,10 @@ void ApplySurfaceLayers(filament::MaterialInstance& mi, const std::string& kind,
     mi.setParameter("transmission", std::clamp(FloatOr(m, kTransmission, 0.0f), 0.0f, 1.0f));
     mi.setParameter("ior", std::max(1.0f, FloatOr(m, kIor, 1.5f)));
     mi.setParameter("absorption", Absorption(m));
-    mi.setParameter("transmissionUvSet", LayerUv(bindUv, m, "transmissionUv", {kTransmissionMap, kThicknessMap}));
+    // Solid glass reads its thickness map with coordinates of its own; thin walls have none.
+    mi.setParameter("transmissionUvSets",
+                    fm::float2{bindUv("transmissionUv", kTransmissionMap),
+                               kind == "volume" ? bindUv("thicknessUv", kThicknessMap) : 0.0f});
     bindMap("transmissionMap", kTransmissionMap, false, false);
   }
   if (kind == "volume") {

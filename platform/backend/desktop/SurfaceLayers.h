@@ -12,7 +12,8 @@ class MaterialInstance;
 
 namespace engine::desktop {
 
-// "lit", "litmasked", "clearcoat", "sheen", "transmission", "volume" (the glTF surface family), or
+// "lit", "clearcoat", "sheen" and their cut-out twins "litmasked", "clearcoatmasked",
+// "sheenmasked", "transmission", "volume" (the glTF surface family), or
 // "carpaint", "glass", "unlit".
 const char* FilamentMaterialName(const Material& m);
 // The material shares the glTF surface's parameters (maps with their own coordinates).
