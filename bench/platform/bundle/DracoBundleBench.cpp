@@ -2,18 +2,32 @@
 // down again is not timed): against the same car uncompressed, and against the glTF reader's parse of
 // the uncompressed file plus the decoder's own time for every compressed primitive (goal: at most
 // 1.5 times). The compressed twin is made here from the generator's largest car.
+//
+// Measured in paired rounds: each round times the four steps (the two loads, the parse, the
+// decoding) back to back, in an order that turns from round to round, so a slower stretch of a
+// shared machine slows every side of a round alike. The medians of the rounds' ratios are printed,
+// from the thread's processor time (what the work costs, however busy the machine is; the goal is
+// judged on it) and from the clock on the wall.
+//
+//   bench_platform_bundle_draco [--rounds=N]       (default 61)
+//   bench_platform_bundle_draco --profile=STEP     runs one step (draco, plain, parse, decode) over
+//                                                  and over for 20 seconds, for a profiler
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <time.h>
 #include <draco/compression/decode.h>
 #include <draco/compression/encode.h>
 #include <draco/mesh/triangle_soup_mesh_builder.h>
 #include <tiny_gltf.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +35,7 @@
 #include "platform/bundle/AssetBundle.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/render/Renderer.h"
 
 namespace {
 
@@ -55,6 +70,54 @@ std::vector<uint32_t> Indices(const tinygltf::Model& m, int index) {
     out[i] = x;
   }
   return out;
+}
+
+// The buffer rebuilt from the views something still reads (accessors, images, compressed
+// primitives), as an exporter writes a compressed file: without the uncompressed bytes.
+void DropUnusedViews(tinygltf::Model& m) {
+  std::vector<int> remap(m.bufferViews.size(), -1);
+  std::vector<int*> users;
+  for (auto& a : m.accessors)
+    if (a.bufferView >= 0) users.push_back(&a.bufferView);
+  for (auto& i : m.images)
+    if (i.bufferView >= 0) users.push_back(&i.bufferView);
+  std::vector<tinygltf::Value*> packed;
+  for (auto& mesh : m.meshes)
+    for (auto& prim : mesh.primitives)
+      if (auto it = prim.extensions.find("KHR_draco_mesh_compression"); it != prim.extensions.end())
+        packed.push_back(&it->second);
+  std::vector<int> order;
+  auto keep = [&](int view) {
+    if (remap[static_cast<size_t>(view)] < 0) {
+      remap[static_cast<size_t>(view)] = static_cast<int>(order.size());
+      order.push_back(view);
+    }
+    return remap[static_cast<size_t>(view)];
+  };
+  for (int* u : users) keep(*u);
+  for (tinygltf::Value* v : packed) keep(v->Get("bufferView").GetNumberAsInt());
+  std::vector<unsigned char> data;
+  std::vector<tinygltf::BufferView> views;
+  for (int old : order) {
+    tinygltf::BufferView v = m.bufferViews[static_cast<size_t>(old)];
+    const auto& from = m.buffers[static_cast<size_t>(v.buffer)].data;
+    while (data.size() % 4) data.push_back(0);
+    const size_t at = data.size();
+    data.insert(data.end(), from.begin() + static_cast<long>(v.byteOffset),
+                from.begin() + static_cast<long>(v.byteOffset + v.byteLength));
+    v.buffer = 0;
+    v.byteOffset = at;
+    views.push_back(v);
+  }
+  for (int* u : users) *u = remap[static_cast<size_t>(*u)];
+  for (tinygltf::Value* v : packed) {
+    tinygltf::Value::Object ext = v->Get<tinygltf::Value::Object>();
+    ext["bufferView"] = tinygltf::Value(remap[static_cast<size_t>(ext["bufferView"].GetNumberAsInt())]);
+    *v = tinygltf::Value(ext);
+  }
+  m.bufferViews = std::move(views);
+  m.buffers.resize(1);
+  m.buffers[0].data = std::move(data);
 }
 
 // Writes the car with every triangle primitive's positions, normals, coordinates and indices
@@ -125,73 +188,112 @@ bool MakeDracoTwin(const std::string& from, const std::string& to) {
   }
   m.extensionsUsed.push_back("KHR_draco_mesh_compression");
   m.extensionsRequired.push_back("KHR_draco_mesh_compression");
+  DropUnusedViews(m);
   return io.WriteGltfSceneToFile(&m, to, true, true, false, true);
 }
 
-void Load(benchmark::State& state, const std::string& path) {
-  LogCapture quiet;
-  size_t objects = 0;
-  for (auto _ : state) {
-    AssetBundle* bundle = AssetBundle::LoadFromFile(path);
-    if (!bundle->mainAsset()) {
-      state.SkipWithError(("the bundle did not load: " + bundle->error()).c_str());
-      return;
-    }
-    GameObject* copy = Object::Instantiate(bundle->mainAsset());
-    // Taking the car down again is no part of loading it.
-    state.PauseTiming();
-    objects = copy->GetComponentsInChildren<Transform>(true).size();
-    bundle->Unload(false);
-    Object::DestroyImmediate(copy);
-    Resources::UnloadUnusedAssetsNow();
-    state.ResumeTiming();
-  }
-  state.SetLabel(std::to_string(objects) + " objects");
+// The file read into objects and the copy made, timed by the caller; the copy and the bundle are
+// taken down afterwards, outside the time. False when the bundle did not load.
+bool LoadStep(const std::string& path, const std::function<void()>& stop) {
+  AssetBundle* bundle = AssetBundle::LoadFromFile(path);
+  GameObject* copy = bundle->mainAsset() ? Object::Instantiate(bundle->mainAsset()) : nullptr;
+  stop();
+  bundle->Unload(false);
+  if (copy) Object::DestroyImmediate(copy);
+  Resources::UnloadUnusedAssetsNow();
+  // The allocator defers part of the frees to the next large allocation: done here instead.
+  free(malloc(size_t(64) << 10));
+  return copy != nullptr;
 }
 
-void BM_DracoCarFileToObjects(benchmark::State& state) { Load(state, dracoCar); }
-void BM_PlainCarFileToObjects(benchmark::State& state) { Load(state, plainCar); }
+bool ParseStep(const std::function<void()>& stop) {
+  tinygltf::TinyGLTF reader;
+  tinygltf::Model model;
+  std::string err, warn;
+  const bool ok = reader.LoadBinaryFromFile(&model, &err, &warn, plainCar);
+  benchmark::DoNotOptimize(model.nodes.data());
+  stop();
+  return ok;
+}
 
-// The reader's parse of the uncompressed car and the decoder on every compressed primitive.
-void BM_ParseAndDecode(benchmark::State& state) {
-  for (auto _ : state) {
-    tinygltf::TinyGLTF reader;
-    tinygltf::Model model;
-    std::string err, warn;
-    if (!reader.LoadBinaryFromFile(&model, &err, &warn, plainCar)) {
-      state.SkipWithError(err.c_str());
-      return;
-    }
+bool DecodeStep(const std::function<void()>& stop) {
+  bool ok = true;
+  {
+    std::vector<std::unique_ptr<draco::Mesh>> meshes;
     for (const std::string& c : compressed) {
       draco::DecoderBuffer buffer;
       buffer.Init(c.data(), c.size());
       draco::Decoder decoder;
       auto mesh = decoder.DecodeMeshFromBuffer(&buffer);
-      benchmark::DoNotOptimize(mesh.ok());
+      ok = ok && mesh.ok();
+      if (mesh.ok()) meshes.push_back(std::move(mesh).value());
     }
-    benchmark::DoNotOptimize(model.nodes.data());
+    benchmark::DoNotOptimize(meshes.data());
+    stop();
+  }
+  return ok;
+}
+
+// The triangles a loaded bundle's copy draws (0 when it does not load): the twins must agree.
+size_t Triangles(const std::string& path) {
+  AssetBundle* bundle = AssetBundle::LoadFromFile(path);
+  size_t triangles = 0;
+  if (GameObject* copy = bundle->mainAsset() ? Object::Instantiate(bundle->mainAsset()) : nullptr) {
+    for (MeshFilter* f : copy->GetComponentsInChildren<MeshFilter>(true))
+      if (f->sharedMesh()) triangles += f->sharedMesh()->indices().size() / 3;
+    Object::DestroyImmediate(copy);
+  }
+  bundle->Unload(false);
+  Resources::UnloadUnusedAssetsNow();
+  return triangles;
+}
+
+enum Step { kDraco, kPlain, kParse, kDecode, kSteps };
+const char* const kStepNames[kSteps] = {"draco", "plain", "parse", "decode"};
+
+struct Times {
+  double cpu = 0, wall = 0;
+};
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// One step, timed from its start to its `stop` call. False when it failed.
+bool Run(Step step, Times& out) {
+  const double cpu = ThreadSeconds();
+  const auto wall = std::chrono::steady_clock::now();
+  auto stop = [&] {
+    out.cpu = ThreadSeconds() - cpu;
+    out.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+  };
+  switch (step) {
+    case kDraco: return LoadStep(dracoCar, stop);
+    case kPlain: return LoadStep(plainCar, stop);
+    case kParse: return ParseStep(stop);
+    default: return DecodeStep(stop);
   }
 }
 
-BENCHMARK(BM_DracoCarFileToObjects)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainCarFileToObjects)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseAndDecode)->Unit(benchmark::kMillisecond);
-
-class TimeReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        seconds[run.run_name.function_name] =
-            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-  }
-  std::map<std::string, double> seconds;
-};
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  int rounds = 61;
+  std::string profile;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--rounds=", 0) == 0) rounds = std::max(1, std::atoi(arg.c_str() + 9));
+    else if (arg.rfind("--profile=", 0) == 0) profile = arg.substr(10);
+  }
+  Log::SetConsole(false);
   const fs::path content = fs::temp_directory_path() / ("vellmora-draco-bench-" + std::to_string(::getpid()));
   const std::string cmd = std::string("'") + CONTENTGEN_EXE + "' '" + content.string() + "' > /dev/null";
   if (std::system(cmd.c_str()) != 0) {
@@ -205,22 +307,79 @@ int main(int argc, char** argv) {
       plainCar = e.path().string();
     }
   dracoCar = (content / "draco_twin.glb").string();
+  auto cleanUp = [&] {
+    std::error_code ec;
+    fs::remove_all(content, ec);
+  };
   if (plainCar.empty() || !MakeDracoTwin(plainCar, dracoCar)) {
     std::fprintf(stderr, "no Draco twin of a car could be made in %s\n", content.string().c_str());
+    cleanUp();
     return 1;
   }
-  benchmark::Initialize(&argc, argv);
-  TimeReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double packed = reporter.seconds["BM_DracoCarFileToObjects"],
-               plain = reporter.seconds["BM_PlainCarFileToObjects"], base = reporter.seconds["BM_ParseAndDecode"];
-  const bool measured = packed > 0 && base > 0;
-  std::printf("Draco car to objects / same car uncompressed: %.2f\n", plain > 0 ? packed / plain : 0.0);
-  std::printf("Draco car to objects / tinygltf parse + Draco decode (%s, %zu primitives): %.2f (%s)\n",
-              fs::path(plainCar).filename().c_str(), compressed.size(), measured ? packed / base : 0.0,
-              benchratio::Verdict(measured, measured ? packed / base : 0.0, 1.5, true).c_str());
-  benchmark::Shutdown();
-  std::error_code ec;
-  fs::remove_all(content, ec);
+
+  const size_t triangles = Triangles(plainCar);
+  if (triangles == 0 || Triangles(dracoCar) != triangles) {
+    std::fprintf(stderr, "the Draco twin does not draw the car's %zu triangles\n", triangles);
+    cleanUp();
+    return 1;
+  }
+
+  if (!profile.empty()) {
+    const auto at = std::find(std::begin(kStepNames), std::end(kStepNames), profile);
+    if (at == std::end(kStepNames)) {
+      std::fprintf(stderr, "unknown step '%s' (draco, plain, parse or decode)\n", profile.c_str());
+      cleanUp();
+      return 1;
+    }
+    const Step step = static_cast<Step>(at - std::begin(kStepNames));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    size_t runs = 0;
+    Times t;
+    while (std::chrono::steady_clock::now() < until && Run(step, t)) ++runs;
+    std::printf("%zu runs of %s\n", runs, profile.c_str());
+    cleanUp();
+    return 0;
+  }
+
+  std::vector<double> times[kSteps][2];                  // per step: processor, wall
+  std::vector<double> toPlain[2], toBase[2], plainToParse[2];  // ratios per round
+  bool failed = false;
+  for (int round = -3; round < rounds && !failed; ++round) {  // the first rounds warm every step up
+    Times t[kSteps];
+    const int turn = (round + 3) % kSteps;
+    for (int k = 0; k < kSteps; ++k) {
+      // Forwards from a turning start on even rounds, backwards on odd ones.
+      const int i = (round + 3) % 2 == 0 ? (turn + k) % kSteps : (turn + kSteps - k) % kSteps;
+      failed = failed || !Run(static_cast<Step>(i), t[i]);
+    }
+    if (round < 0) continue;
+    for (int clock = 0; clock < 2; ++clock) {
+      auto of = [&](Step s) { return clock == 0 ? t[s].cpu : t[s].wall; };
+      for (int s = 0; s < kSteps; ++s) times[s][clock].push_back(of(static_cast<Step>(s)));
+      toPlain[clock].push_back(of(kDraco) / of(kPlain));
+      toBase[clock].push_back(of(kDraco) / (of(kParse) + of(kDecode)));
+      plainToParse[clock].push_back(of(kPlain) / of(kParse));
+    }
+  }
+  const bool measured = !failed;
+  std::printf(
+      "%s (%.1f kB, %zu triangles) and its Draco twin (%.1f kB, %zu primitives compressed), median of %d paired "
+      "rounds:\n",
+      fs::path(plainCar).filename().c_str(), static_cast<double>(fs::file_size(plainCar)) / 1e3, triangles,
+      static_cast<double>(fs::file_size(dracoCar)) / 1e3, compressed.size(), rounds);
+  const char* const labels[kSteps] = {"Draco car to objects", "same car uncompressed to objects",
+                                      "tinygltf parse of the uncompressed car", "Draco decode of every primitive"};
+  for (int s = 0; s < kSteps; ++s)
+    std::printf("  %-40s %7.3f ms processor, %7.3f ms wall\n", labels[s], Median(times[s][0]) * 1e3,
+                Median(times[s][1]) * 1e3);
+  if (failed) std::printf("  a step failed: a bundle did not load or the parse or decoding failed\n");
+  const double base = Median(toBase[0]);
+  std::printf("Draco car to objects / same car uncompressed: %.2f (wall clock %.2f)\n", Median(toPlain[0]),
+              Median(toPlain[1]));
+  std::printf("Uncompressed car to objects / tinygltf parse: %.2f (wall clock %.2f)\n", Median(plainToParse[0]),
+              Median(plainToParse[1]));
+  std::printf("Draco car to objects / tinygltf parse + Draco decode: %.2f (wall clock %.2f) (%s)\n", base,
+              Median(toBase[1]), benchratio::Verdict(measured && base > 0, base, 1.5, true).c_str());
+  cleanUp();
   return 0;
 }
