@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include <filagui/ImGuiHelper.h>
+#include <filament/Engine.h>
+#include <filament/Texture.h>
 #include <filament/View.h>
 #include <filament/Viewport.h>
 
@@ -22,7 +26,11 @@
 namespace engine::desktop {
 
 namespace {
-constexpr float kAtlasSize = 32.0f;  // glyphs are rasterised at this size and scaled
+// Glyphs are rasterised at each of these pixel sizes and a run is drawn from the smallest one at
+// least as large as its own, so a glyph is never shrunk by more than the step to the next size: the
+// atlas is sampled with one level and bilinear filtering, and shrinking a large glyph onto a few
+// pixels skips its strokes (small labels came out blocky).
+constexpr float kAtlasSizes[] = {12.0f, 16.0f, 22.0f, 30.0f, 42.0f};
 }
 
 struct Overlay::Impl {
@@ -30,8 +38,12 @@ struct Overlay::Impl {
   SceneRenderer& scene;
   ImGuiContext* context = nullptr;
   std::unique_ptr<filagui::ImGuiHelper> helper;
-  ImFont* regular = nullptr;
-  ImFont* bold = nullptr;
+  // The glyph atlas as a texture of our own, named in every draw command: the helper binds the
+  // atlas only where a command names no texture, and its material instances are reused across
+  // frames, so a command without a texture drew with whatever picture its instance held before
+  // (glyphs and plain fills came out as blocks of photo colours).
+  filament::Texture* atlas = nullptr;
+  std::vector<ImFont*> regular, bold;  // one per atlas size
   std::vector<float> alpha{1.0f};
   std::vector<ImVec4> clips;
   uint64_t signature = 0;  // of the commands last handed to the interface view
@@ -46,7 +58,14 @@ struct Overlay::Impl {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, std::clamp(c.a * alpha.back(), 0.0f, 1.0f)));
   }
   ImDrawList* list() const { return ImGui::GetBackgroundDrawList(); }
-  ImFont* font(bool b) const { return b && bold ? bold : regular; }
+  // The face rasterised nearest above `pixels` (as drawn in the window), else the largest.
+  ImFont* font(bool b, float pixels) const {
+    const std::vector<ImFont*>& faces = b && !bold.empty() ? bold : regular;
+    for (ImFont* f : faces)
+      if (f->FontSize >= pixels) return f;
+    return faces.back();
+  }
+  float framebufferScale = 1;  // window pixels per screen pixel
 };
 
 Overlay::Overlay(Gpu& gpu, SceneRenderer& scene) : impl_(std::make_unique<Impl>(gpu, scene)) {
@@ -61,17 +80,50 @@ Overlay::Overlay(Gpu& gpu, SceneRenderer& scene) : impl_(std::make_unique<Impl>(
   std::string dir = FontFolder();
   ImFontConfig cfg;
   cfg.OversampleH = 2;
-  impl_->regular = io.Fonts->AddFontFromFileTTF((dir + "/DejaVuSans.ttf").c_str(), kAtlasSize, &cfg, ranges);
-  impl_->bold = io.Fonts->AddFontFromFileTTF((dir + "/DejaVuSans-Bold.ttf").c_str(), kAtlasSize, &cfg, ranges);
-  if (!impl_->regular) {
+  cfg.OversampleV = 1;
+  for (float size : kAtlasSizes) {
+    ImFont* r = io.Fonts->AddFontFromFileTTF((dir + "/DejaVuSans.ttf").c_str(), size, &cfg, ranges);
+    ImFont* b = io.Fonts->AddFontFromFileTTF((dir + "/DejaVuSans-Bold.ttf").c_str(), size, &cfg, ranges);
+    if (r) impl_->regular.push_back(r);
+    if (b) impl_->bold.push_back(b);
+  }
+  if (impl_->bold.size() != impl_->regular.size()) impl_->bold.clear();
+  if (impl_->regular.empty()) {
     Log::Warningf("[RENDER] the interface font is missing from {}; using the built-in one", dir);
-    impl_->regular = io.Fonts->AddFontDefault();
+    impl_->regular.push_back(io.Fonts->AddFontDefault());
   }
   impl_->helper = std::make_unique<filagui::ImGuiHelper>(gpu.engine(), gpu.uiView(), utils::Path(), impl_->context);
+
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+  if (pixels && width > 0 && height > 0) {
+    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    void* copy = std::malloc(size);
+    if (copy) {
+      std::memcpy(copy, pixels, size);
+      filament::Engine& engine = *gpu.engine();
+      impl_->atlas = filament::Texture::Builder()
+                         .width(static_cast<uint32_t>(width))
+                         .height(static_cast<uint32_t>(height))
+                         .levels(1)
+                         .format(filament::Texture::InternalFormat::RGBA8)
+                         .sampler(filament::Texture::Sampler::SAMPLER_2D)
+                         .build(engine);
+      impl_->atlas->setImage(engine, 0,
+                             filament::Texture::PixelBufferDescriptor(
+                                 copy, size, filament::Texture::Format::RGBA, filament::Texture::Type::UBYTE,
+                                 [](void* buffer, size_t, void*) { std::free(buffer); }));
+      io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(impl_->atlas));
+    }
+  }
 }
 
-// The helper destroys the ImGui context it was given.
-Overlay::~Overlay() { impl_->helper.reset(); }
+// The helper destroys the ImGui context it was given; the atlas goes once nothing draws with it.
+Overlay::~Overlay() {
+  impl_->helper.reset();
+  if (impl_->atlas) impl_->gpu.engine()->destroy(impl_->atlas);
+}
 
 bool Overlay::open() const { return impl_->open; }
 
@@ -82,8 +134,10 @@ void Overlay::Begin() {
   const int sw = Screen::width > 0 ? Screen::width : impl_->gpu.width();
   const int sh = Screen::height > 0 ? Screen::height : impl_->gpu.height();
   impl_->height = sh;
-  impl_->helper->setDisplaySize(sw, sh, static_cast<float>(impl_->gpu.width()) / static_cast<float>(sw),
-                                static_cast<float>(impl_->gpu.height()) / static_cast<float>(sh));
+  const float sx = static_cast<float>(impl_->gpu.width()) / static_cast<float>(sw),
+              sy = static_cast<float>(impl_->gpu.height()) / static_cast<float>(sh);
+  impl_->framebufferScale = std::max(sx, sy);
+  impl_->helper->setDisplaySize(sw, sh, sx, sy);
   ImGuiIO& io = ImGui::GetIO();
   io.DeltaTime = 1.0f / 60.0f;
   ImGui::NewFrame();
@@ -166,10 +220,10 @@ float Overlay::DrawRun(Vector2 baseline, const std::string& utf8, float size, co
   if (!impl_->open || utf8.empty() || size <= 0) return 0;
   const ui::FontFace& face =
       ui::FontFace::Get(ui::FontFace::kDefaultFamily, bold ? ui::FontStyle::Bold : ui::FontStyle::Normal);
-  ImFont* font = impl_->font(bold);
   ImDrawList* l = impl_->list();
   // ImGui sizes fonts by ascent + descent; the layout by the em square.
   const float imSize = face.loaded() ? face.Ascent(size) + face.Descent(size) : size;
+  ImFont* font = impl_->font(bold, imSize * impl_->framebufferScale);
   const float imScale = imSize / font->FontSize;
   const ImVec2 origin = impl_->P(baseline.x, baseline.y);
   const float top = origin.y - std::round(font->Ascent) * imScale;
