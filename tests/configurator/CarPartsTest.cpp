@@ -160,6 +160,13 @@ TEST_F(Configurator, GroupShowsExactlyOneSet) {
   EXPECT_EQ(g->GetIndex(), 2);
   g->SetNewSet(2);  // the one already shown stays visible
   EXPECT_EQ(shown(), "001");
+
+  // A group without sets starts with none current and takes no index.
+  auto* empty = GameObject::Create("bare", car)->AddComponent<ConfigurableGroup>();
+  Player::Step();
+  EXPECT_EQ(empty->current.get(), nullptr);
+  empty->SetNewSet(0);
+  EXPECT_EQ(empty->current.get(), nullptr);
 }
 
 }  // namespace
