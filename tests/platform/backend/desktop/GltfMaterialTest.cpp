@@ -1,6 +1,7 @@
 // Material features of files from any exporter, drawn offscreen on a unit quad facing the camera:
-// emissive and occlusion maps, the alpha mask, both wrap modes of a sampler, vertex colours, the
-// second texture coordinates and texture transforms.
+// emissive, occlusion and metallic-roughness maps, the alpha mask, both wrap modes and the filter
+// of each texture's sampler, vertex colours, the second texture coordinates and texture transforms
+// (also over quantized coordinates).
 #include <gtest/gtest.h>
 
 #include <stb_image_write.h>
@@ -112,6 +113,19 @@ TEST_F(GltfMaterialTest, EmissiveMapShowsItsPatternAndOcclusionDarkensOnlyWhereI
     const int occluded = Luma(AtUv(img, 0.25f, 0.5f)), open = Luma(AtUv(img, 0.75f, 0.5f));
     EXPECT_LT(occluded * 2, open) << occluded << " vs " << open;
   }
+  Player::Reset();
+  AssetBundle::UnloadAllAssetBundles(true);
+  {
+    // White under the sun; roughness in green, metalness in blue: rough plastic on the left,
+    // polished metal on the right.
+    Glb g;
+    const int tex = g.Texture(g.Image(Png(2, 1, {{0, 255, 0, 255}, {0, 0, 255, 255}})), g.Sampler(Nearest()));
+    const int mat = g.Material({{"pbrMetallicRoughness",
+                                 {{"metallicFactor", 1}, {"roughnessFactor", 1}, {"metallicRoughnessTexture", {{"index", tex}}}}}});
+    Image img = Show(g, mat, Quad(g), true);
+    const int plastic = Luma(AtUv(img, 0.25f, 0.5f)), metal = Luma(AtUv(img, 0.75f, 0.5f));
+    EXPECT_GT(std::abs(plastic - metal), 20) << "the map makes the halves differ: " << plastic << " vs " << metal;
+  }
 }
 
 TEST_F(GltfMaterialTest, MaskedMaterialHasHolesBelowItsCutoffAndOpaqueOneNone) {
@@ -159,6 +173,29 @@ TEST_F(GltfMaterialTest, EachSamplerWrapsBothDirectionsAsItSays) {
   }
 }
 
+TEST_F(GltfMaterialTest, EachTextureMagnifiesItsImageWithItsOwnSamplersFilter) {
+  // One red|green image behind two textures: the first (which no drawn material uses) samples it
+  // nearest, the quad's own texture as its sampler says. Linear filtering blends the two texels
+  // near the middle; nearest keeps them apart.
+  for (const int filter : {9729, 9728}) {
+    Player::Reset();
+    AssetBundle::UnloadAllAssetBundles(true);
+    Glb g;
+    const int image = g.Image(Png(2, 1, {kRed, kGreen}));
+    const int first = g.Texture(image, g.Sampler(Nearest()));
+    g.Material(Glowing(first));
+    const int own = g.Texture(image, g.Sampler({{"magFilter", filter}, {"minFilter", filter}}));
+    Image img = Show(g, g.Material(Glowing(own)), Quad(g));
+    const Rgb nearMiddle = AtUv(img, 0.4f, 0.5f);
+    if (filter == 9729) {
+      EXPECT_GT(nearMiddle.g, 60) << "linear: green blends into the red texel near the middle";
+    } else {
+      EXPECT_LT(nearMiddle.g, 30) << "nearest: the red texel stays red up to the middle";
+    }
+    EXPECT_GT(nearMiddle.r, 100) << filter;
+  }
+}
+
 TEST_F(GltfMaterialTest, VertexColoursTintTheSurface) {
   struct Case {
     const char* what;
@@ -189,6 +226,7 @@ TEST_F(GltfMaterialTest, TextureTransformAndSecondCoordinatesMoveTheImage) {
     json info;     // texture info beyond the index
     bool lit;      // on the base colour (lit) rather than the emissive map
     bool swapped;  // red|green shows as green|red
+    bool quantized = false;  // coordinates stored as whole numbers three times too large
   };
   const json shift = {{"KHR_texture_transform", {{"offset", {0.5, 0}}}}};
   const json turn = {{"KHR_texture_transform", {{"rotation", 3.14159265}, {"offset", {1, 1}}}}};
@@ -198,6 +236,12 @@ TEST_F(GltfMaterialTest, TextureTransformAndSecondCoordinatesMoveTheImage) {
       {"base offset", {{"extensions", shift}}, true, true},
       {"half turn about the centre", {{"extensions", turn}}, false, true},
       {"second coordinates", {{"texCoord", 1}}, false, true},
+      // Quantized files scale their integer coordinates back by the transform.
+      {"quantized coordinates scaled back",
+       {{"extensions", {{"KHR_texture_transform", {{"scale", {1.0 / 3, 1.0 / 3}}}}}}},
+       false,
+       false,
+       true},
   };
   for (const Case& c : cases) {
     Player::Reset();
@@ -215,7 +259,12 @@ TEST_F(GltfMaterialTest, TextureTransformAndSecondCoordinatesMoveTheImage) {
     }
     // The second set runs the other way across.
     const int uv1 = g.Vec2({1, 1, 0, 1, 0, 0, 1, 0});
-    Image img = Show(g, g.Material(mat), Quad(g, 1, {{"TEXCOORD_1", uv1}}), c.lit);
+    json extra = {{"TEXCOORD_1", uv1}};
+    if (c.quantized) {
+      g.Use("KHR_mesh_quantization", true);
+      extra["TEXCOORD_0"] = g.Data(std::vector<uint16_t>{0, 3, 3, 3, 3, 0, 0, 0}, glbtest::kUShort, "VEC2", 2);
+    }
+    Image img = Show(g, g.Material(mat), Quad(g, 1, extra), c.lit);
     EXPECT_EQ(Dominant(AtUv(img, 0.25f, 0.5f)), c.swapped ? 1 : 0) << c.what;
     EXPECT_EQ(Dominant(AtUv(img, 0.75f, 0.5f)), c.swapped ? 0 : 1) << c.what;
   }
