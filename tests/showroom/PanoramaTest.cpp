@@ -104,6 +104,20 @@ TEST_F(Panorama, LeavingTheShowroomClosesAnOpenPanorama) {
   EXPECT_EQ(Pano()->state(), PanoramaManager::State::Hidden);
   EXPECT_TRUE(ContentShown());
   EXPECT_FALSE(TapsHeld());
+
+  // Left while it closes: the closing timers go with it, nothing is restored twice and the
+  // stopper does not stay up.
+  Fetch("pano_4817011", 0, o);
+  ASSERT_TRUE(StepUntil([&] { return o.shown == 2; }));
+  Pano()->Exit();
+  engine::LogCapture log;
+  ASSERT_TRUE(EnterAndWait("showroom_main"));
+  StepFor(2.5);
+  EXPECT_EQ(log.Count("[UI] panorama closed"), 1u);
+  EXPECT_EQ(Pano()->state(), PanoramaManager::State::Hidden);
+  EXPECT_TRUE(ContentShown());
+  EXPECT_FALSE(TapsHeld());
+  EXPECT_TRUE(StepUntil([] { return StopperAlpha() == 0; }, 3));
 }
 
 TEST_F(Panorama, SelectingACarPeeksTheBarAndItsHomeTabShowsTheVariant) {
