@@ -6,8 +6,9 @@
 // Printed per run: the total, the time requests waited for the pump, the specified delays and
 // fades (the second before the teardown and the loading screen's fade), and the rest: our work,
 // from process start and dynamic linking to placing the last car. Goals: our work at most 300 ms
-// cold and 150 ms warm, the total at most 1.5 s cold. Baseline in the same run: `curl` fetching the
-// same requests one after another from the same server.
+// cold and 150 ms warm, the total at most 1.5 s cold (printed with and without the delays and
+// fades, which by themselves take 1.5 s). Baseline in the same run: `curl` fetching the same
+// requests one after another from the same server.
 #include <unistd.h>
 
 #include <chrono>
@@ -101,9 +102,15 @@ void Report(const char* name, const Run& run, double curl, double workGoal, doub
       name, run.total, run.pump, run.delays, run.Rest(), run.requests, run.notModified);
   std::printf("  our work %.0f ms (goal <= %.0f ms: %s)", run.Rest() * 1000, workGoal * 1000,
               run.Rest() <= workGoal ? "met" : "NOT met");
-  if (totalGoal > 0)
-    std::printf("; total %.3f s (goal <= %.1f s: %s)", run.total, totalGoal,
-                run.total <= totalGoal ? "met" : "NOT met");
+  // The entry delay and the loading fade alone last as long as the whole goal allows, so the
+  // total is set against it both with and without them.
+  if (totalGoal > 0) {
+    const double withoutDelays = run.total - run.delays;
+    std::printf("; total %.3f s (goal <= %.1f s: %s); total without the specified delays and fades %.3f s "
+                "(goal <= %.1f s: %s)",
+                run.total, totalGoal, run.total <= totalGoal ? "met" : "NOT met", withoutDelays, totalGoal,
+                withoutDelays <= totalGoal ? "met" : "NOT met");
+  }
   std::printf("\n");
   if (curl > 0)
     std::printf(

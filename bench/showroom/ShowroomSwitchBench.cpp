@@ -89,7 +89,7 @@ int main() {
     server.ClearRequests();  // the in-process server's own record of requests is not ours
     last = ResidentMB();
     if (i == 0) first = last;
-    if (i % 10 == 0 || i == entries - 1)
+    if (i < 3 || i % 10 == 0 || i == entries - 1)
       std::printf("entry %2d (%s): %.1f MB resident, %zu bundles loaded, %zu assets kept\n", i + 1, rooms[i % 2], last,
                   engine::AssetBundle::GetAllLoadedAssetBundles().size(), engine::Resources::RetainedAssetCount());
   }
