@@ -1,5 +1,9 @@
 #include "catalogue/CarStore.h"
 
+#include <exception>
+#include <system_error>
+#include <thread>
+
 #include "platform/core/Log.h"
 
 namespace Client {
@@ -16,6 +20,10 @@ bool CarStore::ReadBinder(std::string_view text) {
   }
   binder_ = std::move(read);
   hasBinder_ = true;
+  // The stock's groups are bound through this index rather than the binder's ordered map.
+  bundles_.Clear();
+  bundles_.Reserve(binder_.assetBundles.size());
+  for (const auto& [group, bundle] : binder_.assetBundles) bundles_.Add(group, &bundle);
   engine::Log::Infof("[DATA] Binder| Assets: {}, 360: {}\n{}", binder_.assetBundles.size(), binder_.car360.size(),
                      text);
   return true;
@@ -54,11 +62,67 @@ void RepeatedKey(std::string_view index, std::string_view key) {
 }
 }  // namespace
 
+namespace {
+// Calls visit(car) for every car in list order, fetching ahead what the visit reads: the records of
+// the cars a few places on and, when their records are in, the texts they point to.
+template <typename Visit>
+void EachCar(const std::vector<const Models::Data::CarData*>& cars, Models::Data::Text Models::Data::CarData::*text,
+             Visit visit) {
+  constexpr size_t kRecordsAhead = 8, kTextsAhead = 4;
+  const size_t n = cars.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kRecordsAhead < n) __builtin_prefetch(&(cars[i + kRecordsAhead]->*text));
+    if (i + kTextsAhead < n) __builtin_prefetch((cars[i + kTextsAhead]->*text).data());
+    visit(*cars[i]);
+  }
+}
+}  // namespace
+
 bool CarStore::BuildIndexes() {
   // Each index is built aside and kept only when complete: a repeated key stops the reading with
   // the earlier indexes in place and this one and the later ones empty.
-  size_t carCount = 0;
-  for (const auto& g : stock_.Car_Group_Data) carCount += g.Car_Data.size();
+  std::vector<const CarData*> everyCar;
+  {
+    size_t carCount = 0;
+    for (const auto& g : stock_.Car_Group_Data) carCount += g.Car_Data.size();
+    everyCar.reserve(carCount);
+    for (const auto& g : stock_.Car_Group_Data) {
+      for (const auto& c : g.Car_Data) everyCar.push_back(&c);
+    }
+  }
+
+  // allCars, the largest index, is built on a thread of its own while the others are built here.
+  OrderedIndex<const CarData*, std::string_view> cars;
+  const CarData* repeated = nullptr;
+  auto buildCars = [&] {
+    cars.Reserve(everyCar.size());
+    EachCar(everyCar, &CarData::car_id, [&](const CarData& c) {
+      if (!repeated && !cars.Add(c.car_id, &c)) repeated = &c;
+    });
+  };
+  std::exception_ptr carsFailure;
+  std::thread carsThread;
+  if (engine::json::detail::PartCount(everyCar.size()) > 1) {
+    try {
+      carsThread = std::thread([&] {
+        try {
+          buildCars();
+        } catch (...) {
+          carsFailure = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: built here below.
+    }
+  }
+  // Whichever way this returns, the thread is done with the stock first.
+  struct Join {
+    std::thread& thread;
+    ~Join() {
+      if (thread.joinable()) thread.join();
+    }
+  } join{carsThread};
+
   {
     OrderedIndex<const CarGroupData*> index;
     index.Reserve(stock_.Car_Group_Data.size());
@@ -82,47 +146,35 @@ bool CarStore::BuildIndexes() {
   {
     OrderedIndex<const CarGroupData*> index;
     for (const auto& g : stock_.Car_Group_Data) {
-      auto bound = binder_.assetBundles.find(g.fullName);
-      if (bound == binder_.assetBundles.end()) continue;
-      if (!index.Add(bound->second, &g)) return RepeatedKey("assetGroups", bound->second), false;
+      const std::string* const* bound = bundles_.Find(g.fullName);
+      if (!bound) continue;
+      if (!index.Add(**bound, &g)) return RepeatedKey("assetGroups", **bound), false;
     }
     assetGroups = std::move(index);
   }
   {
-    // brands, then allCars. Both are built in one walk over the cars, which is what the building
-    // costs (the records are large and no longer in cache); brands is complete even when allCars
-    // stops at a repeated key, as when built one after the other.
+    // brands is complete even when allCars stops at a repeated key.
     OrderedIndex<std::vector<const CarData*>> makes;
-    OrderedIndex<const CarData*> cars;
-    cars.Reserve(carCount);
-    const CarData* repeated = nullptr;
     // Cars of one make mostly come together: the list of the previous car's make is reused.
     const Models::Data::Text* make = nullptr;
     std::vector<const CarData*>* ofMake = nullptr;
-    // The texts a car is indexed by lie elsewhere than its record, where the processor does not
-    // foresee the reads: those of a car a few ahead are fetched while this one is indexed.
-    constexpr size_t kAhead = 4;
-    for (const auto& g : stock_.Car_Group_Data) {
-      const size_t n = g.Car_Data.size();
-      for (size_t i = 0; i < n; ++i) {
-        const CarData& c = g.Car_Data[i];
-        if (i + kAhead < n) {
-          const CarData& ahead = g.Car_Data[i + kAhead];
-          __builtin_prefetch(ahead.car_id.data());
-          __builtin_prefetch(ahead.manufacturer.data());
-        }
-        if (!make || c.manufacturer != *make) {
-          make = &c.manufacturer;
-          ofMake = &makes.At(c.manufacturer);
-        }
-        ofMake->push_back(&c);
-        if (!repeated && !cars.Add(c.car_id, &c)) repeated = &c;
+    EachCar(everyCar, &CarData::manufacturer, [&](const CarData& c) {
+      if (!make || !SameText(c.manufacturer, *make)) {
+        make = &c.manufacturer;
+        ofMake = &makes.At(c.manufacturer);
       }
-    }
+      ofMake->push_back(&c);
+    });
     brands = std::move(makes);
-    if (repeated) return RepeatedKey("allCars", repeated->car_id), false;
-    allCars = std::move(cars);
   }
+  if (carsThread.joinable()) {
+    carsThread.join();
+  } else {
+    buildCars();
+  }
+  if (carsFailure) std::rethrow_exception(carsFailure);
+  if (repeated) return RepeatedKey("allCars", repeated->car_id), false;
+  allCars = std::move(cars);
   return true;
 }
 
@@ -142,9 +194,9 @@ std::optional<std::string> CarStore::GetAssetID(std::string_view tipcarsID) cons
     engine::Log::Infof("[DATA] no car data for tipcars id: {}", tipcarsID);
     return std::nullopt;
   }
-  auto it = binder_.assetBundles.find(car->GroupName());
-  if (it == binder_.assetBundles.end()) return std::nullopt;
-  return it->second;
+  const std::string* const* bundle = bundles_.Find(car->GroupName());
+  if (!bundle) return std::nullopt;
+  return **bundle;
 }
 
 const std::vector<CarStore::CarData>* CarStore::GetTypeCars(std::string_view type) const {

@@ -14,14 +14,77 @@
 
 namespace Client {
 
+// Texts compared inline: index keys and makes are short, and a call to memcmp costs more than
+// the comparison.
+inline bool SameText(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n >= 8) {
+    uint64_t x, y;
+    for (size_t i = 0; i + 8 < n; i += 8) {
+      std::memcpy(&x, a.data() + i, 8);
+      std::memcpy(&y, b.data() + i, 8);
+      if (x != y) return false;
+    }
+    // The last word, overlapping the previous one when the length is not a multiple of eight.
+    std::memcpy(&x, a.data() + n - 8, 8);
+    std::memcpy(&y, b.data() + n - 8, 8);
+    return x == y;
+  }
+  if (n >= 4) {
+    uint32_t x, y, u, v;
+    std::memcpy(&x, a.data(), 4);
+    std::memcpy(&y, b.data(), 4);
+    std::memcpy(&u, a.data() + n - 4, 4);
+    std::memcpy(&v, b.data() + n - 4, 4);
+    return x == y && u == v;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// Keys are short (ids, names): hashed a word at a time, inline.
+inline size_t HashText(std::string_view key) {
+  const size_t n = key.size();
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  uint64_t w;
+  if (n >= 8) {
+    size_t i = 0;
+    for (; i + 8 < n; i += 8) {
+      std::memcpy(&w, key.data() + i, 8);
+      h = (h ^ w) * 0xff51afd7ed558ccdull;
+      h ^= h >> 32;
+    }
+    // The last word, overlapping the previous one when the length is not a multiple of eight.
+    std::memcpy(&w, key.data() + n - 8, 8);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, key.data(), 4);
+    std::memcpy(&tail, key.data() + n - 4, 4);
+    w = (static_cast<uint64_t>(tail) << 32) | head;
+  } else {
+    w = 0;
+    for (size_t k = 0; k < n; ++k) w |= static_cast<uint64_t>(static_cast<unsigned char>(key[k])) << (8 * k);
+  }
+  // Every input bit reaches the low bits the table uses: a product's low bits depend only on the
+  // low bits of what was multiplied.
+  h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
+  h ^= h >> 32;
+  h *= 0xff51afd7ed558ccdull;
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
 // A map that keeps its keys in the order they were first added. Keys are found through an
-// open-addressing table of positions, so adding a key allocates nothing but its own copy.
-template <typename V>
+// open-addressing table of positions, so adding a key allocates nothing but its own copy. With
+// std::string_view keys the index keeps views, and the texts must outlive it.
+template <typename V, typename K = std::string>
 class OrderedIndex {
  public:
   // False (and no change) when the key is already present.
   bool Add(std::string_view key, V value) {
-    const size_t hash = Hash(key);
+    const size_t hash = HashText(key);
     size_t slot = Lookup(key, hash);
     if (slots_[slot]) return false;
     Insert(slot, key, hash);
@@ -30,7 +93,7 @@ class OrderedIndex {
   }
   // The value under the key, added when missing.
   V& At(std::string_view key) {
-    const size_t hash = Hash(key);
+    const size_t hash = HashText(key);
     size_t slot = Lookup(key, hash);
     if (slots_[slot]) return values_[slots_[slot] - 1];
     Insert(slot, key, hash);
@@ -38,7 +101,7 @@ class OrderedIndex {
   }
   const V* Find(std::string_view key) const {
     if (slots_.empty()) return nullptr;
-    const size_t at = Lookup(key, Hash(key));
+    const size_t at = Lookup(key, HashText(key));
     return slots_[at] ? &values_[slots_[at] - 1] : nullptr;
   }
   void Reserve(size_t n) {
@@ -47,7 +110,7 @@ class OrderedIndex {
     values_.reserve(n);
     if (slots_.size() < 2 * n) Rehash(2 * n);
   }
-  const std::vector<std::string>& Keys() const { return keys_; }
+  const std::vector<K>& Keys() const { return keys_; }
   const std::vector<V>& Values() const { return values_; }
   size_t size() const { return values_.size(); }
   bool empty() const { return values_.empty(); }
@@ -59,29 +122,13 @@ class OrderedIndex {
   }
 
  private:
-  // Keys are short (ids, names): hashed a word at a time, inline.
-  static size_t Hash(std::string_view key) {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ key.size();
-    size_t i = 0;
-    for (; i + 8 <= key.size(); i += 8) {
-      uint64_t w;
-      std::memcpy(&w, key.data() + i, 8);
-      h = (h ^ w) * 0xff51afd7ed558ccdull;
-      h ^= h >> 32;
-    }
-    uint64_t tail = 0;
-    for (size_t k = 0; i + k < key.size(); ++k)
-      tail |= static_cast<uint64_t>(static_cast<unsigned char>(key[i + k])) << (8 * k);
-    h = (h ^ tail) * 0xc4ceb9fe1a85ec53ull;
-    return static_cast<size_t>(h ^ (h >> 29));
-  }
   // The slot holding the key, or the empty slot where it belongs. Grows the table first when
   // needed, so there is always an empty slot.
   size_t Lookup(std::string_view key, size_t hash) const {
     const size_t mask = slots_.size() - 1;
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
       const uint32_t s = slots_[at];
-      if (!s || (hashes_[s - 1] == hash && keys_[s - 1] == key)) return at;
+      if (!s || (hashes_[s - 1] == hash && SameText(keys_[s - 1], key))) return at;
     }
   }
   size_t Lookup(std::string_view key, size_t hash) {
@@ -104,7 +151,7 @@ class OrderedIndex {
     }
   }
 
-  std::vector<std::string> keys_;
+  std::vector<K> keys_;
   std::vector<size_t> hashes_;
   std::vector<V> values_;
   std::vector<uint32_t> slots_;  // position + 1; 0 is empty
@@ -153,7 +200,8 @@ class CarStore {
   OrderedIndex<std::vector<const CarGroupData*>> structuredAllCars;
   OrderedIndex<const CarGroupData*> assetGroups;
   OrderedIndex<std::vector<const CarData*>> brands;
-  OrderedIndex<const CarData*> allCars;
+  // Keyed by views of the cars' ids, which live as long as the stock the store keeps.
+  OrderedIndex<const CarData*, std::string_view> allCars;
 
  private:
   void ClearIndexes();
@@ -161,6 +209,8 @@ class CarStore {
 
   Models::Data::ShowroomCarData stock_;
   Models::Data::CarBinder binder_;
+  // The binder's bundle ids by group fullName (views of binder_'s keys and values).
+  OrderedIndex<const std::string*, std::string_view> bundles_;
   bool hasStock_ = false;
   bool hasBinder_ = false;
 };

@@ -147,6 +147,55 @@ TEST(CarStore, RepeatedKeyStopsReadingAndKeepsEarlierIndexes) {
   }
 }
 
+// Stocks large enough to be indexed on more than one thread keep the same rules: every car is
+// found, and a repeated key stops the reading where it would in a small stock.
+TEST(CarStore, LargeStocksKeepTheRules) {
+  auto large = [] {
+    static const char* makes[] = {"Škoda", "BMW", "Volkswagen"};
+    json groups = json::array();
+    for (int g = 0; g < 40; ++g) {
+      json cars = json::array();
+      const std::string model = "Model " + std::to_string(g);
+      for (int c = 0; c < 10; ++c)
+        cars.push_back(Car(std::to_string(100000 + g * 10 + c).c_str(), makes[g % 3], model.c_str()));
+      groups.push_back({{"fullName", std::string(makes[g % 3]) + " " + model}, {"Car_Data", std::move(cars)}});
+    }
+    return json{{"Car_Group_Data", std::move(groups)}};
+  };
+  struct Case {
+    const char* what;
+    std::function<void(json& stock)> change;
+    CarStore::StockRead result;
+    size_t groups, brands, allCars;
+  };
+  const Case cases[] = {
+      {"as made", [](json&) {}, CarStore::StockRead::Indexed, 40, 3, 400},
+      {"the last car repeats the first one's id",
+       [](json& s) { s["Car_Group_Data"][39]["Car_Data"][9]["car_id"] = "100000"; }, CarStore::StockRead::Failed, 40, 3,
+       0},
+      {"the last group repeats the first one's name",
+       [](json& s) { s["Car_Group_Data"][39]["fullName"] = "Škoda Model 0"; }, CarStore::StockRead::Failed, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    json stock = large();
+    c.change(stock);
+    auto l = Load(stock, Binder());
+    EXPECT_EQ(l->result, c.result);
+    EXPECT_EQ(l->store.groups.size(), c.groups);
+    EXPECT_EQ(l->store.brands.size(), c.brands);
+    EXPECT_EQ(l->store.allCars.size(), c.allCars);
+  }
+  auto l = Load(large(), Binder());
+  for (int id = 100000; id < 100400; ++id) {
+    const auto* car = l->store.GetCarData(std::to_string(id));
+    ASSERT_NE(car, nullptr) << id;
+    EXPECT_EQ(car->car_id, std::to_string(id));
+  }
+  EXPECT_EQ(Ids(l->store.GetBrand("BMW")).size(), 130u);
+  EXPECT_EQ(Ids(l->store.GetBrand("BMW")).front(), "100010");
+}
+
 TEST(CarStore, DocumentsThatCannotBeRead) {
   CarStore s;
   {
