@@ -116,6 +116,10 @@ class SceneRenderer {
   void ApplyMaterial(GpuMaterial& gm, const Material& m);
   void SyncRenderables();
   void SyncLights();
+  // The distance at which a point or spot light stops lighting: its range, or for a light
+  // without one (range 0) far enough to reach the whole scene.
+  float Falloff(const Light& light, const Vector3& position) const;
+  static constexpr float kUnboundedFalloff = 1000.0f;
   void SyncViews();
   void UpdateShadows();
   void ApplyViewOptions(filament::View* view, bool renderTarget);

@@ -157,6 +157,21 @@ void SceneRenderer::SyncRenderables() {
 
 // ---- lights -------------------------------------------------------------------------------------
 
+float SceneRenderer::Falloff(const Light& light, const Vector3& position) const {
+  if (light.range > 0) return std::max(0.01f, light.range);
+  // No limit: the light reaches every part of the scene. Filament's influence ends smoothly at the
+  // falloff, so it lies at twice the distance to the scene's farthest corner, where the fade is
+  // still small (under an eighth).
+  if (!haveBounds_) return kUnboundedFalloff;
+  const Vector3 mn = sceneBounds_.min(), mx = sceneBounds_.max();
+  float farthest = 0;
+  for (int i = 0; i < 8; ++i) {
+    const Vector3 corner{(i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z};
+    farthest = std::max(farthest, (corner - position).magnitude());
+  }
+  return std::clamp(farthest * 2.0f, 1.0f, kUnboundedFalloff);
+}
+
 void SceneRenderer::SyncLights() {
   fl::Engine* e = gpu_.engine();
   auto& lm = e->getLightManager();
@@ -203,13 +218,15 @@ void SceneRenderer::SyncLights() {
     if (l->type == LightType::Directional) {
       lm.setIntensity(li, l->intensity);
     } else {
-      lm.setIntensityCandela(li, l->intensity);
-      lm.setFalloff(li, std::max(0.01f, l->range));
+      // The cone first: Filament keeps a focused spot's power when its cone changes, so an
+      // intensity set before a new cone would come out scaled by the cones' ratio.
       if (l->type == LightType::Spot) {
         float outer = std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * Mathf::Deg2Rad;
         float inner = std::clamp(l->innerSpotAngle * 0.5f * Mathf::Deg2Rad, 0.0f, outer);
         lm.setSpotLightCone(li, inner, outer);
       }
+      lm.setIntensityCandela(li, l->intensity);
+      lm.setFalloff(li, Falloff(*l, t->position()));
     }
   }
   for (auto it = lights_.begin(); it != lights_.end();) {

@@ -165,6 +165,42 @@ TEST_F(RenderTest, LampsOfARoomShowOnceTheExposureOpensAndTheStudioLightFollowsI
   EXPECT_GT(studio, 40);
 }
 
+// A lamp without a range (0) lights as far as the scene reaches, as much as one whose range is
+// generous; a short range ends before the wall. A spot of the same candela lights its axis as the
+// point lamp does, from its first frame on.
+TEST_F(RenderTest, LampsWithoutARangeReachTheWholeScene) {
+  Camera* cam = MakeCamera();
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color(0, 0, 0, 1);
+  auto grey = std::make_shared<Material>(Shaders::kStandard);
+  grey->SetColor(Color(0.7f, 0.7f, 0.7f));
+  grey->SetFloat(MaterialProps::kRoughness, 0.9f);
+  MakeBox({0, 0, 5}, grey);
+  RenderSettings::ambientIntensity = 0;
+  RenderSettings::exposure = 10.5f;
+  GameObject* lamp = GameObject::Create("Lamp");
+  lamp->transform()->SetPosition({0, 0, 0.5f});  // 3.5 m before the box's face
+  auto* light = lamp->AddComponent<Light>();
+  light->intensity = 12000;
+  light->spotAngle = 60;
+  int pointLuma = -1;
+  for (LightType type : {LightType::Point, LightType::Spot}) {
+    SCOPED_TRACE(type == LightType::Point ? "point" : "spot");
+    light->type = type;
+    int luma[3];
+    const float ranges[3] = {0.0f, 50.0f, 1.0f};
+    for (int i = 0; i < 3; ++i) {
+      light->range = ranges[i];
+      luma[i] = Luma(At(Frame(), kW / 2, kH / 2));
+    }
+    EXPECT_GT(luma[0], 60);
+    EXPECT_NEAR(luma[0], luma[1], luma[1] / 8 + 2);
+    EXPECT_LT(luma[2], 10);
+    if (pointLuma < 0) pointLuma = luma[1];
+    else EXPECT_NEAR(luma[0], pointLuma, pointLuma / 8 + 2);
+  }
+}
+
 TEST_F(RenderTest, MaterialChangesShowInTheNextFrame) {
   MakeCamera();
   auto shared = Flat(Color(1, 0, 0));
