@@ -8,7 +8,8 @@ namespace Platform {
 using engine::AnisotropicFiltering;
 
 std::vector<PerformanceTier> ShippedTiers() {
-  // The least pixels, no multisampling, no post-processing, no shadows, half textures.
+  // The least pixels, no multisampling, no post-processing, no shadows, no lamps (the sun and the
+  // environment light the room), half textures.
   PerformanceTier low;
   low.Name = "Low";
   low.localizationKey = "perf_tier_low";
@@ -19,6 +20,7 @@ std::vector<PerformanceTier> ShippedTiers() {
   low.TextureQuality = TextureQualityLevel::Half;
   low.Anisotropic = AnisotropicFiltering::Disable;
   low.Shadows = false;
+  low.LocalLights = false;
 
   PerformanceTier medium;
   medium.Name = "Medium";
@@ -58,9 +60,10 @@ void BuildPerfScene() {
   auto* manager = go->AddComponent<PerformanceManager>();
   manager->tiers = ShippedTiers();
   manager->defaultTierIndex = 1;
-  // The lowest tier renders a third of a 720-line window's height (a quarter of a 1080-line one),
-  // which keeps a two-core machine drawing the showroom in software at 20 frames a second.
-  manager->MinScreenHeight = 240;
+  // The lowest tier renders a quarter of a 720-line window's height (the renderer draws no less than
+  // a quarter of any window's), which keeps a two-core machine drawing the showroom in software at
+  // 20 frames a second.
+  manager->MinScreenHeight = 180;
 }
 
 }  // namespace Platform

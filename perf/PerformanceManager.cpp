@@ -34,7 +34,7 @@ std::string ToString(TextureQualityLevel level) {
 void PerformanceTier::VisitFields(engine::Fields& f) {
   f("Name", Name)("TargetFPS", TargetFPS)("Resolution", Resolution)("MSAA", MSAA)("VSync", VSync)("FXAA", FXAA)(
       "ColorGrading", ColorGrading)("Bloom", Bloom)("MotionBlur", MotionBlur)("TranslucentSource", TranslucentSource)(
-      "TextureQuality", TextureQuality)("Anisotropic", Anisotropic)("Shadows", Shadows)("ShadowMapSize", ShadowMapSize)(
+      "TextureQuality", TextureQuality)("Anisotropic", Anisotropic)("Shadows", Shadows)("ShadowMapSize", ShadowMapSize)("LocalLights", LocalLights)(
       "localizationKey", localizationKey);
 }
 
@@ -213,6 +213,7 @@ void PerformanceManager::ApplyTier(const PerformanceTier* tier, int newIndex, bo
   QualitySettings::vSyncCount = std::clamp(t.VSync, 0, 4);
   QualitySettings::shadows = t.Shadows;
   QualitySettings::shadowMapSize = std::max(0, t.ShadowMapSize);
+  QualitySettings::localLights = t.LocalLights;
   QualitySettings::translucentSource = t.TranslucentSource;
   if (auto* source = translucentSource.get()) source->SetEnabled(t.TranslucentSource);
   ScaleResolution(t.Resolution);

@@ -1,7 +1,7 @@
 #pragma once
 // One quality tier: what the renderer draws at (resolution, anti-aliasing, texture resolution,
-// anisotropic filtering, vertical sync, post-processing, the interface's blurred background and
-// the main light's shadows) and the frame rate the tier must reach to be kept.
+// anisotropic filtering, vertical sync, post-processing, the interface's blurred background, the
+// main light's shadows and the lamps) and the frame rate the tier must reach to be kept.
 #include <string>
 
 #include "platform/core/Fields.h"
@@ -31,6 +31,8 @@ struct PerformanceTier {
   // The main light's shadows and the texels per side of its map (0 keeps the renderer's size).
   bool Shadows = true;
   int ShadowMapSize = 0;
+  // The point and spot lights (lamps); off leaves the sun and the environment's light.
+  bool LocalLights = true;
   std::string localizationKey;
 
   // Run time.

@@ -31,6 +31,8 @@ struct QualitySettings {
   // The main light's shadows and the texels per side of its map (0: the renderer's own size).
   static inline bool shadows = true;
   static inline int shadowMapSize = 0;
+  // Point and spot lights; off, only directional lights and the environment light the scene.
+  static inline bool localLights = true;
 
   static void ResetToDefaults() {
     antiAliasing = 0;
@@ -39,7 +41,7 @@ struct QualitySettings {
     vSyncCount = 1;
     targetFrameRate = -1;
     resolutionScale = 1.0f;
-    fxaa = bloom = colorGrading = translucentSource = shadows = true;
+    fxaa = bloom = colorGrading = translucentSource = shadows = localLights = true;
     motionBlur = false;
     shadowMapSize = 0;
   }

@@ -145,13 +145,14 @@ TEST_F(Tiers, ApplyingATierDrivesTheQualitySettings) {
   EXPECT_FALSE(QualitySettings::fxaa);
   EXPECT_FALSE(QualitySettings::bloom);
   EXPECT_FALSE(QualitySettings::shadows);
-  EXPECT_NEAR(QualitySettings::resolutionScale, 1.0f / 3, 1e-3f) << "the lowest tier draws 240 of 720 lines";
+  EXPECT_FALSE(QualitySettings::localLights);
+  EXPECT_NEAR(QualitySettings::resolutionScale, 0.25f, 1e-3f) << "the lowest tier draws 180 of 720 lines";
   EXPECT_EQ(QualitySettings::anisotropicFiltering, low.Anisotropic);
   pm->SetTier(2);
   EXPECT_EQ(QualitySettings::antiAliasing, 4);
   EXPECT_EQ(QualitySettings::masterTextureLimit, 0);
   EXPECT_TRUE(QualitySettings::fxaa && QualitySettings::bloom && QualitySettings::colorGrading);
-  EXPECT_TRUE(QualitySettings::shadows);
+  EXPECT_TRUE(QualitySettings::shadows && QualitySettings::localLights);
   EXPECT_EQ(QualitySettings::shadowMapSize, 2048);
   EXPECT_EQ(QualitySettings::anisotropicFiltering, engine::AnisotropicFiltering::ForceEnable);
   EXPECT_FLOAT_EQ(QualitySettings::resolutionScale, 1.0f);

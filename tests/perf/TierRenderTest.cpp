@@ -1,7 +1,8 @@
 // The shipped quality tiers as they show in offscreen frames: a red box on a green floor under a
 // shadow-casting sun, against a blue sky, with a line of interface text. Multisampling smooths
 // the box's edges, the lowest tier draws the 3D view with fewer pixels while the interface stays
-// as sharp as in the richest, and only the tiers with shadows darken the floor behind the box.
+// as sharp as in the richest, only the tiers with shadows darken the floor behind the box, and
+// only the tiers with lamps light the floor blue by the lamp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,6 +85,14 @@ class TierFrames : public OffscreenTest {
     sun->intensity = 100000;
     sun->shadows = LightShadows::Soft;
     sunGo->transform()->SetEulerAngles({35, 70, 0});  // from the left: the shadow falls to the right of the box
+    // A blue lamp low over the floor on the left.
+    GameObject* lampGo = GameObject::Create("Lamp");
+    lampGo->transform()->SetPosition({-2.2f, 0.6f, 2.0f});
+    auto* lamp = lampGo->AddComponent<Light>();
+    lamp->type = LightType::Point;
+    lamp->color = Color(0.0f, 0.1f, 1.0f);
+    lamp->intensity = 300000;
+    lamp->range = 3.0f;
 
     GameObject* canvasGo = GameObject::Create("Canvas");
     canvasGo->AddComponent<ui::Canvas>();
@@ -132,6 +141,16 @@ class TierFrames : public OffscreenTest {
     std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
     const int median = sorted[sorted.size() / 2];
     return static_cast<int>(std::count_if(floor.begin(), floor.end(), [&](int l) { return l * 100 < median * 75; }));
+  }
+  // Floor pixels turned blue by the lamp (below the horizon: the floor has as much red as blue).
+  static int LampLitPixels(const Image& img) {
+    int n = 0;
+    for (int y = img.height / 2; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) {
+        const Rgb c = At(img, x, y);
+        n += c.b > c.r + 40;
+      }
+    return n;
   }
   // The mean channel difference over the text's corner.
   static double TextDifference(const Image& a, const Image& b) {
@@ -195,6 +214,11 @@ TEST_F(TierFrames, EachTierShowsWhatItPaysFor) {
   EXPECT_LT(lowShadow, 40) << "the lowest tier casts no shadow";
   EXPECT_GT(mediumShadow, 800);
   EXPECT_GT(highShadow, 800);
+
+  // The lamp only where the tier has lamps.
+  EXPECT_LT(LampLitPixels(low), 20) << "the lowest tier draws no lamps";
+  EXPECT_GT(LampLitPixels(medium), 400);
+  EXPECT_GT(LampLitPixels(high), 400);
 }
 
 }  // namespace

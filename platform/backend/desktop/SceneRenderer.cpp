@@ -162,7 +162,8 @@ uint64_t SceneRenderer::StillSignature(const Color& clear, bool skybox) const {
   sig << RenderSettings::exposure << RenderSettings::ambientIntensity;
   sig << QualitySettings::antiAliasing << QualitySettings::masterTextureLimit << QualitySettings::anisotropicFiltering
       << QualitySettings::resolutionScale << QualitySettings::fxaa << QualitySettings::bloom
-      << QualitySettings::colorGrading << QualitySettings::shadows << QualitySettings::shadowMapSize;
+      << QualitySettings::colorGrading << QualitySettings::shadows << QualitySettings::shadowMapSize
+      << QualitySettings::localLights;
   sig << options_.postProcessing << options_.fxaa << options_.bloom << options_.toneMapping << options_.shadows
       << options_.shadowMapSize << options_.shadowCascades << options_.skybox;
   for (const CameraView* cv : drawn_) {

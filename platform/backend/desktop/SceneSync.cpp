@@ -185,6 +185,8 @@ void SceneRenderer::SyncLights() {
   }
   for (Light* l : Light::All()) {
     if (!l || !l->isActiveAndEnabled()) continue;
+    // Without lamps (a cheap quality tier) they leave the Filament scene: nothing is shaded for them.
+    if (!QualitySettings::localLights && l->type != LightType::Directional) continue;
     auto& slot = lights_[l->GetInstanceID()];
     const bool shadows = ShadowsOn() && l == main;
     if (slot && slot->type != l->type) {
