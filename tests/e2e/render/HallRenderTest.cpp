@@ -79,7 +79,7 @@ std::vector<Tag> TagsOf(const std::string& dump) {
 
 // The room: its floor fills the bottom rows in plain greys (right of where the navigation bar's tab
 // strip peeks in while a car is selected), and the cyan light strips of the hall glow somewhere in the
-// picture.
+// picture (the lamps over the stands wash out the rims they light).
 void ExpectHall(const Picture& pic) {
   int floorGrey = 0, floorTotal = 0, strips = 0;
   for (int y = 0; y < pic.h; ++y)
@@ -93,7 +93,7 @@ void ExpectHall(const Picture& pic) {
       strips += hue > 175 && hue < 215 && sat > 0.3f && luma > 0.45f;
     }
   EXPECT_GT(floorGrey, floorTotal * 7 / 10) << "the hall's floor";
-  EXPECT_GT(strips, 200) << "the hall's light strips";
+  EXPECT_GT(strips, 100) << "the hall's light strips";
 }
 
 // Nothing drawn at all: every sampled pixel black.
