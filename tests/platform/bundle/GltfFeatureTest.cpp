@@ -46,7 +46,7 @@ void WithPrimitive(Glb& g, json primitive) {
   g.Scene({g.Node({{"name", "shape"}, {"mesh", g.Mesh(std::move(primitive))}})});
 }
 
-TEST_F(GltfFeatures, RequiredExtensionsWeLackRefuseTheFileByNameAndOptionalOnesAreLoggedOnce) {
+TEST_F(GltfFeatures, RequiredExtensionsWeLackRefuseTheFileByNameAndWhatIsNotShownIsLoggedOnce) {
   {
     LogCapture log;
     Glb g;
@@ -71,6 +71,27 @@ TEST_F(GltfFeatures, RequiredExtensionsWeLackRefuseTheFileByNameAndOptionalOnesA
       EXPECT_EQ(t.find("KHR_texture_transform"), std::string::npos) << t;
     }
     EXPECT_EQ(lines, 1u);
+  }
+  {
+    // A skin and an animation the reader does not play: said once each, the rest still loads.
+    LogCapture log;
+    Glb g("object", "animated");
+    const int joint = g.Node({{"name", "joint"}});
+    g.Scene({g.Node({{"name", "root"}, {"children", {joint}}})});
+    const std::vector<float> times{0, 1}, moves{0, 0, 0, 0, 1, 0};
+    const int input = g.Data(times, kFloat, "SCALAR", 1);
+    g.doc["accessors"][static_cast<size_t>(input)]["min"] = {0};
+    g.doc["accessors"][static_cast<size_t>(input)]["max"] = {1};
+    const int output = g.Data(moves, kFloat, "VEC3", 3);
+    using nlohmann::json;
+    const json sampler = {{"input", input}, {"output", output}};
+    const json channel = {{"sampler", 0}, {"target", {{"node", joint}, {"path", "translation"}}}};
+    g.doc["skins"] = json::array({json{{"joints", {joint}}}});
+    g.doc["animations"] = json::array({json{{"samplers", json::array({sampler})}, {"channels", json::array({channel})}}});
+    AssetBundle* b = Load(g, "animated.glb");
+    EXPECT_TRUE(b->isValid()) << b->error();
+    EXPECT_EQ(log.Count("AssetBundle animated: 1 skin(s) are not applied: meshes show their rest pose"), 1u);
+    EXPECT_EQ(log.Count("AssetBundle animated: 1 animation(s) are not played"), 1u);
   }
 }
 
