@@ -29,6 +29,7 @@ std::vector<PerformanceTier> ShippedTiers() {
   medium.Resolution = 0.5f;
   medium.FXAA = true;
   medium.ColorGrading = true;
+  medium.TranslucentSource = true;
   medium.VSync = 1;
   medium.TextureQuality = TextureQualityLevel::Full;
   medium.Anisotropic = AnisotropicFiltering::Enable;

@@ -1,5 +1,6 @@
 // The demo hall (the large hall with its lamps, ten generated cars, a sun with soft shadows and a
-// small interface) drawn offscreen at 1280x720 under each shipped quality tier:
+// small interface with a translucent side panel over the view) drawn offscreen at 1280x720 under
+// each shipped quality tier:
 //  - ours: the application's whole frame (engine frame, mirroring into Filament, drawing the
 //    scene and the interface, waiting for the GPU);
 //  - bare: Filament alone drawing the same Filament scene with the same view options (meshes,
@@ -29,6 +30,9 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Player.h"
 #include "platform/render/QualitySettings.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Pack.h"
+#include "platform/ui/RectTransform.h"
 
 namespace {
 
@@ -64,6 +68,17 @@ Showroom HallInTier(benchmark::State& state, int index) {
   QualitySettings::ResetToDefaults();
   Showroom s = Build(state);
   if (!s.ok) return s;
+  // A side panel over the view, as the car panel stands, its backdrop the camera's blurred copy in
+  // the tiers that have one.
+  auto* source = s.camera->gameObject()->AddComponent<ui::TranslucentImageSource>();
+  GameObject* canvasGo = GameObject::Create("Side canvas");
+  canvasGo->AddComponent<ui::Canvas>();
+  ui::RectTransform::Of(canvasGo);
+  GameObject* side = GameObject::Create("Side panel", canvasGo);
+  ui::RectTransform::Of(side)->Set({0.7f, 0.15f}, {0.98f, 0.95f}, {0, 0}, {0, 0}, {0.5f, 0.5f});
+  auto* panel = side->AddComponent<ui::TranslucentImage>();
+  panel->SetColor(Color(0.08f, 0.09f, 0.1f, 0.45f));
+  panel->source = source;
   Platform::BuildPerfScene();
   auto* pm = Base::InstanceManifest::GetInstance<Platform::PerformanceManager>();
   pm->ApplyTier(&pm->tiers[static_cast<size_t>(index)], index, true);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/backend/desktop/Overlay.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Screen.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphic.h"
@@ -102,6 +104,14 @@ class Painter {
   void Graphic(ui::Graphic& g, const ui::WalkNode& n) {
     Color color = Times(g.color(), g.tint());
     color.a *= n.alpha;
+    if (auto* translucent = dynamic_cast<ui::TranslucentImage*>(&g)) {
+      // The backdrop shows however clear the panel's own colour is; only fading hides it.
+      if (n.alpha > 0.001f && n.canvasRect.width > 0 && n.canvasRect.height > 0 &&
+          Backdrop(*translucent, n.canvasRect, n.alpha)) {
+        if (color.a > 0.001f) Quad(n.canvasRect, Rect(0, 0, 1, 1), nullptr, color, nullptr, n.canvasRect);
+        return;
+      }
+    }
     if (color.a <= 0.001f) return;
     if (auto* text = dynamic_cast<ui::Text*>(&g)) {
       Text(*text, n, color);
@@ -126,6 +136,37 @@ class Painter {
       }
     }
     Quad(area, uv, texture, color, gradient, r);
+  }
+
+  // The blurred copy of the 3D view behind a translucent panel: the part of the source's small
+  // picture under the panel, magnified (which already softens it) and spread by averaging five
+  // draws a texel apart. False when the panel has no live source (it shows its own colour only).
+  bool Backdrop(const ui::TranslucentImage& image, const Rect& r, float alpha) {
+    ui::TranslucentImageSource* src = image.source.get();
+    if (!src || !src->blurredTexture || src->blurredTexture->width() <= 0) return false;
+    auto* cam = src->GetComponent<Camera>();
+    if (!cam || Screen::width <= 0 || Screen::height <= 0) return false;
+    const Rect view = cam->rect;
+    const Rect s = Scaled(r, scale_);
+    // Screen pixels to the camera picture's texture coordinates.
+    auto uvOf = [&](float x, float y) {
+      return Vector2{(x / Screen::width - view.x) / std::max(1e-6f, view.width),
+                     (y / Screen::height - view.y) / std::max(1e-6f, view.height)};
+    };
+    const Vector2 lo = uvOf(s.x, s.y), hi = uvOf(s.xMax(), s.yMax());
+    const float du = 1.0f / src->blurredTexture->width(), dv = 1.0f / src->blurredTexture->height();
+    static const Vector2 taps[5] = {{0, 0}, {-1, -1}, {1, 1}, {-1, 1}, {1, -1}};
+    const Vector2 corners[4] = {{s.x, s.y}, {s.x, s.yMax()}, {s.xMax(), s.yMax()}, {s.xMax(), s.y}};
+    for (int k = 0; k < 5; ++k) {
+      // The k-th draw at 1/(k+1) over the others leaves their mean.
+      const Color tint(1, 1, 1, alpha / static_cast<float>(k + 1));
+      const Color colors[4] = {tint, tint, tint, tint};
+      const float ox = taps[k].x * du, oy = taps[k].y * dv;
+      const Vector2 uvs[4] = {{lo.x + ox, lo.y + oy}, {lo.x + ox, hi.y + oy}, {hi.x + ox, hi.y + oy},
+                              {hi.x + ox, lo.y + oy}};
+      overlay_.DrawQuad(corners, uvs, colors, src->blurredTexture);
+    }
+    return true;
   }
 
   static Rect FitAspect(const Rect& r, float aspect) {

@@ -57,6 +57,7 @@ SceneRenderer::~SceneRenderer() {
     e->destroy(l->entity);
     em.destroy(l->entity);
   }
+  for (fl::View* v : translucentViews_) e->destroy(v);
   for (auto& v : views_) {
     e->destroy(v->view);
     e->destroyCameraComponent(v->entity);
@@ -92,6 +93,7 @@ void SceneRenderer::Sync() {
   SyncRenderables();
   SyncLights();
   SyncViews();
+  SyncTranslucentSources();
   UpdateShadows();
   DropUnused();
 }
@@ -133,6 +135,7 @@ bool SceneRenderer::RenderFrame(Image* capture) {
     reusedInARow_ = 0;
     std::vector<fl::View*> views;
     for (CameraView* cv : drawn_) views.push_back(cv->view);
+    views.insert(views.end(), translucentDrawn_.begin(), translucentDrawn_.end());
     views.push_back(gpu_.uiView());
     ok = gpu_.RenderViews(views, capture);
     // A frame the renderer skipped (the GPU still busy with earlier ones) is not on screen.
@@ -150,6 +153,7 @@ bool SceneRenderer::RenderFrame(Image* capture) {
 std::vector<fl::View*> SceneRenderer::drawnViews() const {
   std::vector<fl::View*> views;
   for (const CameraView* cv : drawn_) views.push_back(cv->view);
+  views.insert(views.end(), translucentDrawn_.begin(), translucentDrawn_.end());
   return views;
 }
 
@@ -165,7 +169,8 @@ uint64_t SceneRenderer::StillSignature(const Color& clear, bool skybox) const {
       << QualitySettings::colorGrading << QualitySettings::shadows << QualitySettings::shadowMapSize
       << QualitySettings::localLights;
   sig << options_.postProcessing << options_.fxaa << options_.bloom << options_.toneMapping << options_.shadows
-      << options_.shadowMapSize << options_.shadowCascades << options_.skybox;
+      << options_.shadowMapSize << options_.shadowCascades << options_.skybox << options_.translucentSource
+      << QualitySettings::translucentSource << translucentDrawn_.size();
   for (const CameraView* cv : drawn_) {
     const fl::Viewport& vp = cv->view->getViewport();
     sig << cv->view << vp.left << vp.bottom << vp.width << vp.height << cv->view->getBlendMode();

@@ -46,6 +46,8 @@ struct RenderOptions {
   int shadowMapSize = 2048;
   int shadowCascades = 2;
   bool skybox = true;  // the studio skybox behind cameras that clear to the skybox
+  // The small copies of the 3D view behind the interface's translucent panels.
+  bool translucentSource = true;
 };
 
 class SceneRenderer {
@@ -121,6 +123,10 @@ class SceneRenderer {
   float Falloff(const Light& light, const Vector3& position) const;
   static constexpr float kUnboundedFalloff = 1000.0f;
   void SyncViews();
+  // Screen cameras with a translucent image source draw a small copy of their picture into it.
+  void SyncTranslucentSources();
+  // How many times smaller than its camera's picture a source's copy is.
+  static int TranslucentDivisor(int downsample);
   void UpdateShadows();
   void ApplyViewOptions(filament::View* view, bool renderTarget);
   // Whether the main light casts shadows (the backend allows them and the quality asks for them).
@@ -144,6 +150,8 @@ class SceneRenderer {
   std::unordered_map<uint64_t, std::unique_ptr<GpuLight>> lights_;  // by light id
   std::vector<std::unique_ptr<CameraView>> views_;
   std::vector<CameraView*> drawn_;  // views drawn this frame, in order
+  std::vector<filament::View*> translucentViews_;  // made once, reused
+  std::vector<filament::View*> translucentDrawn_;  // drawn this frame, after the cameras
   std::vector<std::pair<GpuMaterial*, uint64_t>> scratchBound_;
   std::vector<size_t> scratchSolid_, scratchClear_;  // a renderer's parts that cast shadows, and glass
   struct ColorGradingSlot {
