@@ -137,7 +137,7 @@ int Run(const Options& opt, app::Script* script, Renderer& renderer) {
     ++frame;
     // A window paces itself (target frame rate, vertical sync or the display's refresh rate);
     // a headless run, rendering offscreen or not, keeps to its frame rate (60 frames a second
-    // unless a frame time is given). With the real clock a result posted from another thread
+    // unless a frame time is given). With the real clock a result posted for the main thread
     // brings the next frame forward; frames of a fixed frame time keep real-time pace exactly.
     if (!renderer.windowed()) {
       next += frameTime;

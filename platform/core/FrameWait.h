@@ -1,8 +1,8 @@
 #pragma once
 // The wait between two frames of a main loop. It sleeps until the next frame is due, unless a
-// closure posted from another thread (a finished request, a file read) arrives first: then it
-// returns at once, and the loop runs an extra frame that takes the result up instead of letting
-// it wait for the next tick. A chain of requests, each sent when the previous one is answered,
+// closure is posted for the main thread first (a finished request, a file read, a step handed to
+// the next frame): then it returns at once, and the loop runs an extra frame that takes the result
+// up instead of letting it wait for the next tick. A chain of requests, each sent when the previous one is answered,
 // then costs the network's time rather than a frame per answer.
 //
 // A few early frames per scheduled frame at most: a stream of posts (a download handed over piece
@@ -16,7 +16,7 @@ class FrameWait {
   using Clock = std::chrono::steady_clock;
   static constexpr int kEarlyFramesPerPeriod = 3;
 
-  // Waits until `due`, or less when a post from another thread arrives. True when it returned
+  // Waits until `due`, or less when a closure is posted. True when it returned
   // early; the frame that was due stays due (the caller keeps `due` for its next wait).
   bool Until(Clock::time_point due);
 

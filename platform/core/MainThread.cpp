@@ -13,8 +13,8 @@ struct Queue {
   std::mutex mutex;
   std::condition_variable posted;
   std::vector<std::function<void()>> items;
-  // A closure posted from another thread is among the items.
-  bool foreign = false;
+  // Closures wait for the next drain.
+  bool pending = false;
   // The next frame was asked for at once (RequestFrame).
   bool frameRequested = false;
   std::thread::id mainId = std::this_thread::get_id();
@@ -94,7 +94,7 @@ void Post(std::function<void()> fn) {
   {
     std::lock_guard lock(q.mutex);
     q.items.push_back(std::move(fn));
-    if (std::this_thread::get_id() != q.mainId && !q.foreign) wake = q.foreign = true;
+    if (!q.pending) wake = q.pending = true;
   }
   if (wake) q.posted.notify_one();
 }
@@ -105,7 +105,7 @@ size_t Drain() {
   {
     std::lock_guard lock(q.mutex);
     batch.swap(q.items);
-    q.foreign = false;
+    q.pending = false;
   }
   for (auto& fn : batch) fn();
   return batch.size();
@@ -130,7 +130,7 @@ void Discard() {
   {
     std::lock_guard lock(q.mutex);
     dropped.swap(q.items);
-    q.foreign = false;
+    q.pending = false;
   }
 }
 
@@ -146,7 +146,7 @@ void RequestFrame() {
 bool WaitForPost(std::chrono::steady_clock::time_point deadline) {
   auto& q = MainQueue();
   std::unique_lock lock(q.mutex);
-  const bool woken = q.posted.wait_until(lock, deadline, [&q] { return q.foreign || q.frameRequested; });
+  const bool woken = q.posted.wait_until(lock, deadline, [&q] { return q.pending || q.frameRequested; });
   q.frameRequested = false;
   return woken;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The main-thread queue and the small worker pool. Other threads never touch engine objects:
-// they post closures here, and the player runs them on the main thread once per frame. A closure
-// posted from another thread (a finished request, a file read) also wakes a main loop that waits
-// for its next frame, so the result is taken up at once rather than at the next frame tick.
+// they post closures here, and the player runs them on the main thread once per frame. A posted
+// closure (a finished request, a file read, an asynchronous step the main thread hands to the next
+// frame) also wakes a main loop that waits for its next frame, so the result is taken up at once
+// rather than at the next frame tick.
 #include <chrono>
 #include <functional>
 
@@ -24,9 +25,8 @@ void Discard();
 // Asks a main loop that waits for its next frame to run it at once (work that counts frames, such
 // as the start-up's first stages, need not wait for the frame ticks).
 void RequestFrame();
-// Blocks until a closure posted from another thread waits to be run, a frame was requested, or
-// the deadline passes. True in the first two cases. Closures the main thread posts for itself
-// ("next frame") do not wake it.
+// Blocks until a posted closure waits to be run, a frame was requested, or the deadline passes.
+// True in the first two cases.
 bool WaitForPost(std::chrono::steady_clock::time_point deadline);
 }  // namespace MainThread
 

@@ -17,7 +17,7 @@ double FramePeriod(int targetFrameRate, int vSyncCount, double refreshRate);
 
 // Keeps frames to a period on a fixed schedule, so the time the frame's own work takes does not
 // add to the wait. A frame that ran later than a whole period starts the schedule anew instead
-// of being followed by a burst of unpaced frames. A result posted from another thread cuts the
+// of being followed by a burst of unpaced frames. A result posted for the main thread cuts the
 // wait short for an extra frame (engine::FrameWait); the frame that was due stays due.
 class FramePacer {
  public:

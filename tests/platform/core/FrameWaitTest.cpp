@@ -1,5 +1,5 @@
-// The wait between frames: a result posted from another thread, or a frame asked for, ends it
-// early; nothing else does, and a stream of posts cannot make frames run unpaced.
+// The wait between frames: a posted result, or a frame asked for, ends it early; nothing else
+// does, and a stream of posts cannot make frames run unpaced.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,14 +26,19 @@ class FrameWaits : public ::testing::Test {
   static void Settle() { MainThread::WaitForPost(Clock::now()); }
 };
 
-TEST_F(FrameWaits, APostFromAnotherThreadEndsTheWaitAndOneFromTheMainThreadDoesNot) {
+TEST_F(FrameWaits, APostEndsTheWaitUntilItIsDrained) {
   FrameWait wait;
-  // Posted for the next frame by the main thread itself: the frame stays on its tick.
-  MainThread::Post([] {});
+  // Nothing posted: the frame comes on its tick.
   auto start = Clock::now();
   EXPECT_FALSE(wait.Until(start + milliseconds(40)));
   EXPECT_GE(Clock::now() - start, milliseconds(40));
-  MainThread::Drain();
+
+  // A step the main thread handed to the next frame: that frame comes at once.
+  MainThread::Post([] {});
+  start = Clock::now();
+  EXPECT_TRUE(wait.Until(start + std::chrono::seconds(5)));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(4));
+  EXPECT_EQ(MainThread::Drain(), 1u);
 
   // A worker's result: the wait ends long before the frame is due.
   start = Clock::now();
