@@ -490,13 +490,20 @@ bool ReadMembers(Reader& r, Value v, std::string_view recordType, const MemberTa
     const MemberEntry* entry = table.Guess(position);
     if (!entry || !SameKey(entry->key, key)) entry = table.FindAt(position, key, r.ignoreCase());
     if (!entry) continue;
-    if (value.type() == element_type::STRING) {
-      if (entry->plain == Plain::Text && r.texts()) {
-        *static_cast<Text*>(entry->at(record, *entry)) = r.texts()->Keep(value.get_string().value_unsafe());
-        continue;
-      }
-      if (entry->plain == Plain::String) {
-        static_cast<std::string*>(entry->at(record, *entry))->assign(value.get_string().value_unsafe());
+    const element_type type = value.type();
+    if (entry->plain != Plain::Other && (type == element_type::STRING || type == element_type::BOOL)) {
+      void* field = entry->offset >= 0 ? static_cast<char*>(record) + entry->offset : entry->at(record, *entry);
+      if (type == element_type::STRING) {
+        if (entry->plain == Plain::Text && r.texts()) {
+          *static_cast<Text*>(field) = r.texts()->Keep(value.get_string().value_unsafe());
+          continue;
+        }
+        if (entry->plain == Plain::String) {
+          static_cast<std::string*>(field)->assign(value.get_string().value_unsafe());
+          continue;
+        }
+      } else if (entry->plain == Plain::Bool) {
+        *static_cast<bool*>(field) = value.get_bool().value_unsafe();
         continue;
       }
     }

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -314,11 +315,12 @@ inline uint64_t KeyTag(std::string_view key) {
   return (head & 0x00ffffffffffffffull) | (static_cast<uint64_t>(key.size() & 0xff) << 56);
 }
 
-enum class Plain : uint8_t { Other, String, Text };
+enum class Plain : uint8_t { Other, String, Text, Bool };
 template <typename M>
 constexpr Plain PlainOf() {
   if constexpr (std::is_same_v<M, std::string>) return Plain::String;
   else if constexpr (std::is_same_v<M, Text>) return Plain::Text;
+  else if constexpr (std::is_same_v<M, bool>) return Plain::Bool;
   else return Plain::Other;
 }
 
@@ -328,7 +330,10 @@ struct MemberEntry {
   bool (*read)(Reader&, Value, void* record, const MemberEntry&) = nullptr;
   Plain plain = Plain::Other;
   void* (*at)(void* record, const MemberEntry&) = nullptr;  // the member's address, for plain members
-  alignas(8) unsigned char member[16] = {};                 // the member pointer, or the address of a custom reader
+  // Where a plain member lies in its record, when the member pointer gives it (-1 otherwise): the
+  // common case is then assigned without a call.
+  std::ptrdiff_t offset = -1;
+  alignas(8) unsigned char member[16] = {};  // the member pointer, or the address of a custom reader
 };
 // The members of one record type, with a small open-addressing index over their tags.
 class MemberTable {
@@ -377,7 +382,12 @@ class Members {
     e.tag = detail::KeyTag(key);
     e.read = &ReadMember<M>;
     e.plain = detail::PlainOf<M>();
-    if constexpr (detail::PlainOf<M>() != detail::Plain::Other) e.at = &MemberAt<M>;
+    if constexpr (detail::PlainOf<M>() != detail::Plain::Other) {
+      e.at = &MemberAt<M>;
+      // Under the Itanium C++ ABI (GCC and Clang) a pointer to a data member is the member's
+      // offset in its record.
+      if constexpr (sizeof member == sizeof(std::ptrdiff_t)) e.offset = std::bit_cast<std::ptrdiff_t>(member);
+    }
     std::memcpy(e.member, &member, sizeof member);
     table_.Add(e);
     return *this;

@@ -227,6 +227,7 @@ TEST(JsonReader, RefusesWholeDocumentWithItsReason) {
       {"text where a number is needed", R"({"inner": {"count": "3"}})", "inner.count: expected a number"},
       {"number where text is needed", R"({"name": 5})", "name: expected a string"},
       {"null where a flag is needed", R"({"flag": null})", "flag: expected true or false"},
+      {"text where a flag is needed", R"({"flag": "true"})", "flag: expected true or false"},
       {"fraction where a whole number is needed", R"({"inner": {"count": 1.5}})", "expected a whole number"},
       {"number beyond 32 bits", R"({"scores": {"a": 4294967296}})", "scores.a: number out of range"},
       {"enumeration as a name", R"({"shade": "Dark"})", "shade: expected a number"},
