@@ -54,7 +54,7 @@ std::vector<devserver::RequestRecord> RequestsTo(const devserver::DevServer& ser
 void DevServerSuite::StartServer(const std::string& name, const std::function<void(const fs::path& content)>& fill) {
   content = FreshFolder(name);
   if (fill) fill(content);
-  server = std::make_unique<devserver::DevServer>(devserver::Options{.contentDir = content});
+  server = std::make_unique<devserver::DevServer>(devserver::Options{.contentDir = content, .mailDir = (content / "mail").string()});
   ASSERT_TRUE(server->Start());
 }
 

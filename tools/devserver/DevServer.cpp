@@ -830,6 +830,10 @@ Reply DevServer::Impl::Mail(const Pairs& form) {
   std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S +0000", &utc);
   enquiry.date = date;
 
+  // Without a mail folder an enquiry is answered and logged, and kept nowhere: the content folder
+  // is what the server serves, not where it stores what it receives.
+  if (mailDir.empty())
+    return JsonReply(200, {{"status", "sent"}}, "enquiry " + enquiry.type + " received, not kept (no mail folder)");
   std::error_code ec;
   fs::create_directories(mailDir, ec);
   std::lock_guard lock(mailMutex);
@@ -1076,7 +1080,7 @@ void DevServer::Impl::Send(httplib::Response& res, Reply reply, const Shape& sha
 DevServer::DevServer(Options options) : impl_(std::make_unique<Impl>()) {
   impl_->options = std::move(options);
   impl_->contentDir = impl_->options.contentDir;
-  impl_->mailDir = impl_->options.mailDir.empty() ? impl_->contentDir / "mail" : fs::path(impl_->options.mailDir);
+  impl_->mailDir = impl_->options.mailDir;
   impl_->passcodesFile = impl_->options.passcodesFile;
 }
 

@@ -36,7 +36,7 @@ struct Options {
   std::filesystem::path contentDir;
   std::string host = "127.0.0.1";
   int port = 0;         // 0 = an ephemeral port
-  std::string mailDir;  // where received enquiries are written as .eml files (default contentDir/mail)
+  std::string mailDir;  // where received enquiries are written as .eml files (empty: kept nowhere)
   // The VIP passcodes that validate, {"codes": [...]} (default contentDir/passcodes.json).
   std::filesystem::path passcodesFile;
   // A request whose body is announced larger is answered 413 without reading the body; a body

@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
   std::string logFile;
   app.add_option("--log", logFile, "also write the log lines into this file");
   app.add_option("--mail", options.mailDir,
-                 "folder for received enquiries, one .eml file each (default: mail/ beside the --log file, "
-                 "else CONTENT/mail)");
+                 "folder for received enquiries, one .eml file each (default: mail/ beside the --log file; "
+                 "without either, enquiries are answered and logged but not kept)");
   app.add_option("--max-body", options.maxBodyBytes, "largest request body read, in bytes (larger: 413)")
       ->capture_default_str();
   app.add_option("--head-timeout", options.headTimeoutSeconds, "seconds a client has to send a whole request head")

@@ -66,7 +66,7 @@ class DevServerTest : public testing::Test {
     WriteFile(root / "showrooms" / "sr1.json", R"({"Type": 1, "Envrionment": "env"})");
     WriteFile(root / "binder.json", R"({"assetBundles": {}})");
     WriteFile(root / "passcodes.json", R"({"codes": ["1234", "Vip7"]})");
-    server = std::make_unique<DevServer>(devserver::Options{.contentDir = root});
+    server = std::make_unique<DevServer>(devserver::Options{.contentDir = root, .mailDir = (root / "mail").string()});
     ASSERT_TRUE(server->Start());
     token = server->IssueToken();
   }
@@ -329,6 +329,24 @@ TEST_F(DevServerTest, EnquiryWithALineBreakInAHeaderFieldIsRefused) {
   }
   std::error_code ec;
   EXPECT_TRUE(!fs::exists(root / "mail", ec) || fs::is_empty(root / "mail", ec));
+}
+
+// A server given no mail folder answers enquiries and writes nothing: a content folder shared by
+// many runs stays as it was generated.
+TEST_F(DevServerTest, WithoutAMailFolderAnEnquiryIsAnsweredAndNothingIsWritten) {
+  const fs::path shared = root / "shared";
+  WriteFile(shared / "media" / "carData", "[]");
+  DevServer plain({.contentDir = shared});
+  ASSERT_TRUE(plain.Start());
+  httplib::Client client("127.0.0.1", plain.Port());
+  const httplib::Headers auth = {{"Authorization", "Bearer " + plain.IssueToken()}};
+  auto res = client.Post("/api/company/send-mail", auth, "emailBody=Hello&emailCustomer=a%40b.cz&emailType=marketing",
+                         "application/x-www-form-urlencoded");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  std::vector<fs::path> files;
+  for (const auto& e : fs::recursive_directory_iterator(shared)) files.push_back(e.path());
+  EXPECT_EQ(files, (std::vector<fs::path>{shared / "media", shared / "media" / "carData"}));
 }
 
 TEST_F(DevServerTest, StatusFaultsCountDownThenServeNormally) {
