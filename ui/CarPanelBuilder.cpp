@@ -13,6 +13,7 @@
 #include "ui/ContactFormBuilder.h"
 #include "ui/DescriptionTab.h"
 #include "ui/GalleryTab.h"
+#include "ui/HideOnMapExit.h"
 #include "ui/HomeTab.h"
 #include "ui/LocalizationText.h"
 #include "ui/SnappingScrollRect.h"
@@ -332,6 +333,8 @@ void BuildInteriorControls(GameObject* parent, Kit::UI::Navbar* bar, GalleryTab*
   auto* page = rt->gameObject()->AddComponent<Kit::UI::Page>();
   page->hiddenOnStart = true;
   page->fadeTime = 0.3f;
+  // A showroom change closes the interior by itself; its way out goes with it.
+  rt->gameObject()->AddComponent<Kit::UI::HideOnMapExit>()->page.Reset(page);
   RectTransform* close = Node("CloseInterior", rt->gameObject());
   close->Set({0.6f, 0.2f}, {0.97f, 0.8f}, {0, 0}, {0, 0});
   Fill(close, kPanel);

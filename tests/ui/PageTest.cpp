@@ -1,7 +1,10 @@
 #include "UiAppFixture.h"
 
 #include "platform/core/Time.h"
+#include "core/InitManager.h"
+#include "core/Stage.h"
 #include "platform/ui/Layout.h"
+#include "ui/HideOnMapExit.h"
 
 namespace uiapp {
 namespace {
@@ -153,6 +156,34 @@ TEST_F(Pages, FrameWaitsRunNextFrameAndAtTheEndOfThisOne) {
   page->gameObject()->SetActive(false);
   Frames(2);
   EXPECT_TRUE(at.empty());
+}
+
+// The way out of a car's interior belongs to the showroom it was opened in: a showroom change
+// (a link, a shortcut) closes the interior by itself and must take its controls along, shown or
+// still fading in; a page left standing stays as it was until then.
+TEST_F(Pages, APageMarkedForTheShowroomIsHiddenAtOnceWhenTheShowroomIsLeft) {
+  using Stages = Base::InitManager<Client::Stage>;
+  Stages::Reset();
+  auto table = Stages::GenerateStages();
+  table[Client::Stage::OnMapExit].Reoccurring = true;
+  Stages::Initialize(std::move(table));
+  for (bool fading : {false, true}) {
+    auto* controls = MakePage<Page>("InteriorControls");
+    controls->canvasGroup.Reset(controls->GetComponent<CanvasGroup>());
+    controls->fadeTime = 0.3f;
+    controls->gameObject()->AddComponent<Kit::UI::HideOnMapExit>()->page.Reset(controls);
+    Frames(1);
+    controls->Show();
+    Frames(fading ? 1 : 8, 0.05f);
+    EXPECT_EQ(controls->IsVisible, !fading);
+    Stages::InitializeStage(Client::Stage::OnMapExit);
+    Frames(1, 0.05f);
+    EXPECT_FALSE(controls->IsVisible) << fading;
+    EXPECT_EQ(controls->GetComponent<CanvasGroup>()->alpha(), 0.0f) << fading;
+    EXPECT_FALSE(controls->GetComponent<CanvasGroup>()->blocksRaycasts) << fading;
+    GameObject::DestroyImmediate(controls->gameObject());
+  }
+  Stages::Reset();
 }
 
 }  // namespace
