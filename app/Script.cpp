@@ -24,9 +24,10 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
-#include "platform/os/DeepLinks.h"
 #include "platform/storage/Storage.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
+#include "ui/ViewCatcher.h"
 
 namespace app {
 
@@ -35,9 +36,15 @@ using engine::Vector2;
 
 namespace {
 
+// True when a pointer there reaches the 3D view: no panel of the interface lies over the point.
+bool OverTheView(Vector2 at) {
+  const engine::ui::RaycastResult hit = engine::ui::EventSystem::Raycast(at);
+  return !hit.gameObject || hit.gameObject->GetComponent<ui::ViewCatcher>();
+}
+
 // A point of the screen where a ray from the current camera meets the active object NAME (or one of
-// its parts): the middle of what is drawn of it when that is in view, else the nearest point of a
-// grid over the rectangle it covers on the screen.
+// its parts) and no panel covers it: the middle of what is drawn of it when that is in view, else
+// the nearest point of a grid over the rectangle it covers on the screen.
 bool ScreenPointOf(const std::string& name, Vector2& out) {
   engine::GameObject* go = nullptr;
   for (engine::Transform* t : engine::SceneManager::FindObjectsOfType<engine::Transform>(false))
@@ -77,7 +84,7 @@ bool ScreenPointOf(const std::string& name, Vector2& out) {
   if (x1 < x0 || y1 < y0) return false;
   auto meets = [&](Vector2 at) {
     engine::RaycastHit hit;
-    return engine::Physics::Raycast(cam->ScreenPointToRay({at.x, at.y, 0}), hit) && hit.collider &&
+    return OverTheView(at) && engine::Physics::Raycast(cam->ScreenPointToRay({at.x, at.y, 0}), hit) && hit.collider &&
            hit.collider->transform()->IsChildOf(go->transform());
   };
   const Vector2 middle{(x0 + x1) / 2, (y0 + y1) / 2};
@@ -93,6 +100,14 @@ bool ScreenPointOf(const std::string& name, Vector2& out) {
       }
     }
   return best >= 0;
+}
+
+// A number as script steps write them ("12", "-0.5", "40%").
+bool IsNumber(std::string word) {
+  if (word.size() > 1 && word.back() == '%') word.pop_back();
+  char* end = nullptr;
+  std::strtof(word.c_str(), &end);
+  return end != word.c_str() && *end == '\0';
 }
 
 bool KeyByName(std::string name, engine::KeyCode& out) {
@@ -212,7 +227,18 @@ bool Script::Parse(const std::string& text, const std::string& name) {
       std::streampos at = words.tellg();
       if (words >> what && what == "object") {
         s.kind = ScriptStep::Kind::DragObject;
-        if (!(words >> s.text)) return refuse("drag object NAME DX DY [SECONDS]");
+        // The name may hold spaces: the numbers are the last two or three words.
+        std::vector<std::string> parts;
+        for (std::string w; words >> w;) parts.push_back(w);
+        size_t first = parts.size();
+        while (first > 0 && parts.size() - first < 3 && IsNumber(parts[first - 1])) --first;
+        if (first == 0 && parts.size() - first == 3) ++first;  // a name is needed
+        if (parts.size() - first < 2 || first == 0) return refuse("drag object NAME DX DY [SECONDS]");
+        for (size_t i = 0; i < first; ++i) s.text += (i ? " " : "") + parts[i];
+        std::string tail;
+        for (size_t i = first; i < parts.size(); ++i) tail += parts[i] + " ";
+        words.clear();
+        words.str(tail);
         if (!numbers(2, 3)) return refuse("drag object NAME DX DY [SECONDS]");
       } else {
         words.clear();
@@ -279,10 +305,11 @@ std::string Script::OutputPath(const std::string& path) const {
 
 bool Script::StartStep(const ScriptStep& s, double now, int64_t frame) {
   using K = ScriptStep::Kind;
-  // Positions given as shares of the screen: x, y pairs first (a pinch's scale and a gesture's
-  // length are plain numbers).
+  // Positions (and a drag's movement from an object) given as shares of the screen: x, y pairs
+  // first (a pinch's scale and a gesture's length are plain numbers).
   std::vector<float> n = s.numbers;
-  const size_t positions = s.kind == K::Drag ? 4 : (s.kind == K::Tap || s.kind == K::Pinch) ? 2 : 0;
+  const size_t positions =
+      s.kind == K::Drag ? 4 : (s.kind == K::Tap || s.kind == K::Pinch || s.kind == K::DragObject) ? 2 : 0;
   for (size_t i = 0; i < n.size() && i < positions && i < s.percent.size(); ++i)
     if (s.percent[i])
       n[i] = n[i] / 100.0f * static_cast<float>(i % 2 == 0 ? engine::Screen::width : engine::Screen::height);
@@ -294,7 +321,7 @@ bool Script::StartStep(const ScriptStep& s, double now, int64_t frame) {
     case K::WaitLog:
     case K::WaitSeen:
       busy_ = true;
-      busyUntil_ = now + 60;
+      Limit(now, 60);
       lookBack_ = s.kind == K::WaitSeen && seen_;
       if (!lookBack_) awaited_ = std::make_unique<engine::LogCapture>();
       awaitedText_ = s.text;
@@ -431,7 +458,7 @@ bool Script::StartStep(const ScriptStep& s, double now, int64_t frame) {
     case K::TapUI:
     case K::WaitUI:
       busy_ = true;
-      busyUntil_ = now + (s.kind == K::TapUI ? 30 : 60);
+      Limit(now, s.kind == K::TapUI ? 30 : 60);
       awaitedUI_ = s.text;
       tapWhenReached_ = s.kind == K::TapUI;
       return true;
@@ -462,6 +489,13 @@ bool Script::StartStep(const ScriptStep& s, double now, int64_t frame) {
   return true;
 }
 
+void Script::Limit(double now, double seconds) {
+  busyUntil_ = now + seconds;
+  realUntil_ = realClock ? realClock() + seconds : 0;
+}
+
+bool Script::TimedOut(double now) const { return now >= busyUntil_ && (!realClock || realClock() >= realUntil_); }
+
 // As a mouse clicks: the pointer arrives first and rests for a few frames, so that what lies under
 // it (a panel, the 3D view) knows before the button goes down and up.
 void Script::Click(Vector2 at, int64_t frame) {
@@ -483,7 +517,7 @@ bool Script::BeforeFrame(double now, int64_t frame) {
     } else if (!awaitedUI_.empty()) {
       Vector2 at;
       const bool reached = FindInterfaceTarget(awaitedUI_, tapWhenReached_ ? 0.5f : 0.99f, at, tapWhenReached_);
-      if (!reached && now < busyUntil_) return true;
+      if (!reached && !TimedOut(now)) return true;
       if (!reached)
         engine::Log::Warning("[Kyvo] script: the interface object " + awaitedUI_ +
                              (tapWhenReached_ ? " could not be tapped" : " was not shown") + " in time");
@@ -495,7 +529,7 @@ bool Script::BeforeFrame(double now, int64_t frame) {
       }
     } else if (lookBack_) {
       if (!seen_->Contains(awaitedText_)) {
-        if (now < busyUntil_) return true;
+        if (!TimedOut(now)) return true;
         engine::Log::Warning("[Kyvo] script: no log line with \"" + awaitedText_ + "\" within a minute");
       }
       lookBack_ = false;
@@ -503,7 +537,7 @@ bool Script::BeforeFrame(double now, int64_t frame) {
     } else if (awaited_) {
       if (!awaited_->Contains(awaitedText_)) {
         awaited_->Clear();
-        if (now < busyUntil_) return true;
+        if (!TimedOut(now)) return true;
         engine::Log::Warning("[Kyvo] script: no log line with \"" + awaitedText_ + "\" within a minute");
       }
       awaited_.reset();

@@ -6,8 +6,10 @@
 //   tap X Y                   the pointer moved there, and three frames later pressed and released
 //                             (pixels, origin bottom-left)
 //   tap object NAME           the same where the active object NAME is on screen (a point a ray from
-//                             the camera meets it, or the middle of an interface element)
-//   drag object NAME DX DY [SECONDS]   a drag from there by DX, DY pixels
+//                             the camera meets it with no panel over it, or the middle of an
+//                             interface element)
+//   drag object NAME DX DY [SECONDS]   a drag from there by DX, DY pixels (or shares of the screen);
+//                             NAME may hold spaces (a name ending in a number needs SECONDS)
 //   drag X1 Y1 X2 Y2 [SECONDS]
 //   pinch X Y SCALE [SECONDS] two fingers around X Y spreading (SCALE > 1) or closing
 //   twist X Y DEGREES [SECONDS] two fingers around X Y turning (counter-clockwise positive)
@@ -84,6 +86,9 @@ class Script {
 
   // Writes a picture of the frame; true when it was written.
   std::function<bool(const std::string& path)> onScreenshot;
+  // Seconds of real time, when the run's frames do not keep real-time pace: a wait then also
+  // lasts at least its limit in real time, since the answers it waits for take real time.
+  std::function<double()> realClock;
   // The folder relative screenshot and dump paths are taken in (empty: the current folder).
   std::string outputFolder;
   const std::vector<ScriptStep>& steps() const { return steps_; }
@@ -91,12 +96,16 @@ class Script {
  private:
   bool StartStep(const ScriptStep& s, double now, int64_t frame);
   void Click(engine::Vector2 at, int64_t frame);
+  // Starts a limit of `seconds` for the running wait; TimedOut tells when it has passed.
+  void Limit(double now, double seconds);
+  bool TimedOut(double now) const;
   std::string OutputPath(const std::string& path) const;
   std::vector<ScriptStep> steps_;
   size_t next_ = 0;
   // The running step (waits and gestures span frames).
   bool busy_ = false;
   double busyUntil_ = 0;
+  double realUntil_ = 0;  // the same limit in real time (with a real clock)
   int64_t busyUntilFrame_ = 0;
   bool clickPending_ = false;             // a tap's press and release, due when the frame wait ends
   int64_t pressFrame_ = -1;               // the frame a tap's press was fed before

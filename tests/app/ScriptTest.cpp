@@ -124,3 +124,46 @@ TEST(Script, TapUIWaitsUntilNoCoverLiesOverItsTarget) {
   EXPECT_TRUE(cap.Contains("the interface object Nowhere could not be tapped in time"));
   Player::Reset();
 }
+
+// A run whose frames do not keep real-time pace passes a minute of script time in moments; the
+// answers a wait is for take real time, so its limit then holds in real time as well.
+TEST(Script, WithARealClockAWaitLastsItsLimitInRealTimeToo) {
+  app::Script s;
+  double real = 0;
+  s.realClock = [&] { return real; };
+  ASSERT_TRUE(s.Parse("wait log never\nquit\n"));
+  LogCapture cap;
+  EXPECT_TRUE(s.BeforeFrame(0, 0));
+  EXPECT_TRUE(s.BeforeFrame(120, 1)) << "two minutes of script time, no real time yet";
+  real = 59;
+  EXPECT_TRUE(s.BeforeFrame(240, 2));
+  real = 61;
+  EXPECT_FALSE(s.BeforeFrame(241, 3));
+  EXPECT_TRUE(cap.Contains("no log line with \"never\" within a minute"));
+}
+
+// Object names may hold spaces ("Elevation Slider"): the movement is the last two or three
+// numbers, and may be written as shares of the screen.
+TEST(Script, DragObjectTakesNamesWithSpacesAndMovementsAsShares) {
+  struct Case {
+    const char* line;
+    const char* name;
+    std::vector<float> numbers;
+  };
+  for (const Case& c : std::vector<Case>{{"drag object Elevation Slider 30% 0 0.5", "Elevation Slider", {30, 0, 0.5f}},
+                                         {"drag object Hue -6% 0", "Hue", {-6, 0}},
+                                         {"drag object Page 2 10 20 0.5", "Page 2", {10, 20, 0.5f}},
+                                         {"drag object 5 10 20", "5", {10, 20}}}) {
+    app::Script s;
+    ASSERT_TRUE(s.Parse(c.line)) << c.line;
+    ASSERT_EQ(s.steps().size(), 1u);
+    EXPECT_EQ(s.steps()[0].text, c.name) << c.line;
+    EXPECT_EQ(s.steps()[0].numbers, c.numbers) << c.line;
+  }
+  for (const char* bad : {"drag object Hue 10", "drag object 10 20", "drag object Hue"}) {
+    LogCapture cap;
+    app::Script s;
+    EXPECT_FALSE(s.Parse(bad)) << bad;
+    EXPECT_TRUE(cap.Contains("drag object NAME DX DY [SECONDS]")) << bad;
+  }
+}
