@@ -41,7 +41,7 @@ struct Options {
   bool render = false;
   long frames = -1;
   double frameTimeMs = 0;  // > 0: every frame advances the clock by exactly this much
-  bool unpaced = false;     // with a frame time: frames follow one another without waiting for real time
+  double speed = 1;         // with a frame time: how many times faster than real time its clock may run
   double quitAfter = -1;
   int width = 1080 / 2;
   int height = 1920 / 2;
@@ -119,13 +119,15 @@ bool OpenRenderer(const Options& opt, Renderer& r) {
 int Run(const Options& opt, app::Script* script, Renderer& renderer) {
   using clock = std::chrono::steady_clock;
   const bool fixedStep = opt.frameTimeMs > 0;
-  const auto frameTime = std::chrono::microseconds(fixedStep ? static_cast<long>(opt.frameTimeMs * 1000) : 16667);
+  // The real time a frame takes at least: its frame time, shortened by the speed-up when one is given.
+  const auto frameTime =
+      std::chrono::microseconds(fixedStep ? static_cast<long>(opt.frameTimeMs * 1000 / opt.speed) : 16667);
   auto started = clock::now();
   auto next = started;
   engine::FrameWait wait;
   long frame = 0;
   if (script) script->onScreenshot = [&renderer](const std::string& path) { return renderer.Screenshot(path); };
-  if (script && fixedStep && opt.unpaced)
+  if (script && fixedStep && opt.speed > 1)
     script->realClock = [started] { return std::chrono::duration<double>(clock::now() - started).count(); };
   while (!stopRequested && !renderer.quitRequested()) {
     if (opt.frames >= 0 && frame >= opt.frames) break;
@@ -140,10 +142,10 @@ int Run(const Options& opt, app::Script* script, Renderer& renderer) {
     ++frame;
     // A window paces itself (target frame rate, vertical sync or the display's refresh rate);
     // a headless run, rendering offscreen or not, keeps to its frame rate (60 frames a second
-    // unless a frame time is given), or with --unpaced goes as fast as its frames are made. With
-    // the real clock a result posted for the main thread brings the next frame forward; frames of
-    // a fixed frame time keep real-time pace exactly.
-    if (!renderer.windowed() && !(fixedStep && opt.unpaced)) {
+    // unless a frame time is given, --speed times faster with one). With the real clock a result
+    // posted for the main thread brings the next frame forward; frames of a fixed frame time keep
+    // their pace exactly.
+    if (!renderer.windowed()) {
       next += frameTime;
       auto now = clock::now();
       if (next <= now) next = now;
@@ -173,9 +175,10 @@ int main(int argc, char** argv) {
   cli.add_option("--frame-time", opt.frameTimeMs,
                  "Advance the clock by exactly this many milliseconds every frame (frames keep real-time pace)")
       ->check(CLI::PositiveNumber);
-  cli.add_flag("--unpaced", opt.unpaced,
-               "With --headless and --frame-time: run the frames back to back instead of at real-time pace, so a "
-               "script's waits pass as fast as the frames are made (network answers still take real time)");
+  cli.add_option("--speed", opt.speed,
+                 "With --headless and --frame-time: let the run's clock go this many times faster than real time, "
+                 "frames following one another as fast as they are made up to that (the network keeps real time)")
+      ->check(CLI::PositiveNumber);
   cli.add_option("--width", opt.width, "Window or offscreen width");
   cli.add_option("--height", opt.height, "Window or offscreen height");
   cli.add_option("--settings", opt.settingsFile, "Deployment settings file");

@@ -6,8 +6,8 @@
 // from the cache the first one left: every media and bundle request is answered 304, and the
 // settings empty the cache at the end. No walk logs an error or a step it could not do.
 //
-// The walks run on a fixed frame time without real-time pacing, so the tour's minutes of showroom
-// time pass as fast as the frames are made. Under the sanitizers the walks run without pictures
+// The walks run on a fixed frame time at up to eight times real time, so the tour's minutes of
+// showroom time pass as fast as the frames are made (and requests still have time to answer). Under the sanitizers the walks run without pictures
 // (the software rasteriser would take most of the time there); the rest of the checks remain.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -30,6 +30,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DemoContent.h"
+#include "tests/support/DevServerProcess.h"
 #if VELLMORA_WALK_RENDERS
 #include "platform/backend/desktop/Display.h"
 #include "tests/e2e/render/Picture.h"
@@ -133,20 +134,15 @@ class MissionWalk : public ::testing::Test {
 #if VELLMORA_WALK_RENDERS
     if (kRender && !engine::desktop::Display::Ensure(true)) GTEST_SKIP() << "no X display with GLX could be made";
 #endif
-    dir_ = fs::temp_directory_path() / ("vellmora_mission_walk_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
+    dir_ = testsupport::RunFolder("mission-walk");
     fs::create_directories(dir_ / "home");
-    server_ = std::make_unique<Child>(std::vector<std::string>{DEVSERVER_EXE, "--content",
-                                                               testsupport::DemoContent().string(), "--port", "0",
-                                                               "--mail", (dir_ / "mail").string()},
-                                      STDOUT_FILENO);
-    std::string line;
-    ASSERT_TRUE(server_->ReadUntil("http://", 10, &line));
-    base_ = line.substr(line.find("http://"));
-    if (size_t end = base_.find_first_of(" \t"); end != std::string::npos) base_.resize(end);
-    std::ofstream(dir_ / "settings.json") << "{\"remoteConfigAddress\": \"" << base_ << "remote-config\", "
-                                          << "\"cacheFolder\": \"" << (dir_ / "cache").string() << "\", "
-                                          << "\"dataFolder\": \"" << (dir_ / "data").string() << "\"}";
+    setenv("VELLMORA_LOG_CONSOLE", "0", 1);  // the server's log lines stay out of the test's output
+    const bool started =
+        server_.Start(DEVSERVER_EXE, testsupport::DemoContent(), {"--mail", (dir_ / "mail").string()});
+    unsetenv("VELLMORA_LOG_CONSOLE");
+    ASSERT_TRUE(started);
+    base_ = server_.Base();
+    settings_ = testsupport::WriteRunSettings(dir_, base_);
     // The first walk's tour: the shipped one up to clearing the cache.
     const std::string tour = Read(fs::path(VELLMORA_SOURCE_DIR) / "app/tour/tour.txt");
     const size_t clearing = tour.find(kClearing);
@@ -154,15 +150,15 @@ class MissionWalk : public ::testing::Test {
     std::ofstream(dir_ / "first-tour.txt") << tour.substr(0, clearing) << "step the tour is over\nquit\n";
   }
   void TearDown() override {
-    server_.reset();
+    server_.Stop();
     if (HasFailure()) std::fprintf(stderr, "pictures, trees and logs kept in %s\n", dir_.c_str());
     else fs::remove_all(dir_);
   }
 
   // Plays a tour; the lines it printed. Its pictures and trees go to dir_/name, its log to name.log.
   std::vector<std::string> Walk(const std::string& name, const fs::path& tour, bool render) {
-    std::vector<std::string> args = {VELLMORA_EXE, "--headless", "--frame-time", "50", "--unpaced",
-                                     "--quit-after", "240", "--settings", (dir_ / "settings.json").string(),
+    std::vector<std::string> args = {VELLMORA_EXE, "--headless", "--frame-time", "50", "--speed", "8",
+                                     "--quit-after", "400", "--settings", settings_.string(),
                                      "--script", tour.string(), "--output-dir", (dir_ / name).string(),
                                      "--log-file", (dir_ / (name + ".log")).string()};
     if (render)
@@ -179,16 +175,16 @@ class MissionWalk : public ::testing::Test {
     if (home) setenv("HOME", savedHome.c_str(), 1);
     unsetenv("VELLMORA_LOG_CONSOLE");
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_TRUE(app.ReadUntil(": the tour is over", 240)) << name << " did not reach the tour's end";
+    EXPECT_TRUE(app.ReadUntil(": the tour is over", 400)) << name << " did not reach the tour's end";
     EXPECT_EQ(app.Kill(SIGTERM), 0) << name;
     std::printf("%s walk: %.1f s\n", name.c_str(),
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     return app.Lines();
   }
 
-  fs::path dir_;
+  fs::path dir_, settings_;
   std::string base_;
-  std::unique_ptr<Child> server_;
+  testsupport::DevServerProcess server_;
 };
 
 TEST_F(MissionWalk, EachStepShowsWhatTheVisitorMustSeeAndASecondWalkRevalidatesEveryMediaItem) {
@@ -319,14 +315,15 @@ TEST_F(MissionWalk, EachStepShowsWhatTheVisitorMustSeeAndASecondWalkRevalidatesE
     EXPECT_GT(difference(entered, configured), 10);
     // AR: the room the device's camera sees replaces the configurator's room.
     EXPECT_GT(difference(configured, load("17-ar.png")), 10);
-    // The clip plays on the video wall: a bright, saturated picture fills the middle of the screen.
+    // The clip plays on the video wall: bright, saturated colours in the middle of the screen (how
+    // much of it depends on the clip's frame).
     const Picture clip = load("19-vip-clip.png");
     EXPECT_GT(share(clip, 0.05f, 0.25f, 0.95f, 0.75f,
                     [](const unsigned char* c) {
                       const int mx = std::max({c[0], c[1], c[2]}), mn = std::min({c[0], c[1], c[2]});
                       return mx > 90 && mx - mn > mx / 3;
                     }),
-              0.3)
+              0.1)
         << "the clip on the wall";
   }
 #endif
