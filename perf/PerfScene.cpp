@@ -1,7 +1,10 @@
 #include "perf/PerfScene.h"
 
+#include "core/Hub.h"
+#include "interaction/CameraSet.h"
 #include "perf/PerformanceManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/ui/Pack.h"
 
 namespace Platform {
 
@@ -65,6 +68,15 @@ void BuildPerfScene() {
   // a quarter of any window's), which keeps a two-core machine drawing the showroom in software at
   // 20 frames a second.
   manager->MinScreenHeight = 180;
+  // The showroom's and the configurator's cameras each draw the blurred copy of their view behind
+  // the interface's translucent panels, while the tier allows it.
+  if (auto* cameras = Base::InstanceManifest::GetInstance<CameraManager>()) {
+    for (const auto& set : {cameras->normalCamSet, cameras->aspCamSet}) {
+      if (!set || !set->Camera) continue;
+      set->TransImgSource.Reset(set->Camera->gameObject()->AddComponent<engine::ui::TranslucentImageSource>());
+    }
+    manager->translucentSource = cameras->normalCamSet->TransImgSource;
+  }
 }
 
 }  // namespace Platform

@@ -122,7 +122,7 @@ void BuildExtrasTab(GameObject* tabGo, ASP_UI_Manager* manager) {
 void BuildAspSidePanel(GameObject* parent, ASP_UI_Manager* manager) {
   RectTransform* panelRt = Node("ASP Sidepanel", parent);
   panelRt->Set({0, 0}, {0, 1}, {0, 0}, {520, 0}, {0, 0.5f});
-  Fill(panelRt, kPanel);
+  Frosted(panelRt, kPanel);
   auto* panel = panelRt->gameObject()->AddComponent<ASP_UI_Sidepanel>();
   panel->isVertical = false;
   panel->invert = true;  // slides out to the left

@@ -79,7 +79,7 @@ CarListTab BuildCarList(GameObject* bar) {
   CarListTab out;
   RectTransform* rt = parts::Pane(bar, "AvailableCars", {0, 0.08f}, {0.78f, 1});
   rt->gameObject()->AddComponent<CanvasGroup>();
-  Fill(rt, kPanel);
+  Frosted(rt, kPanel);
   auto* tab = rt->gameObject()->AddComponent<Kit::UI::NavbarTab>();
   tab->widthPercentage = 0.78f;
   tab->fadeTime = 0.25f;

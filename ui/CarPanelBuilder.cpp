@@ -55,7 +55,7 @@ T* TabPageOf(GameObject* bar, const std::string& name, float width) {
   RectTransform* rt = Node(name, bar);
   rt->Set({0, 0.08f}, {width, 1}, {0, 0}, {0, 0});
   rt->gameObject()->AddComponent<CanvasGroup>();
-  Fill(rt, kPanel);
+  Frosted(rt, kPanel);
   T* tab = rt->gameObject()->AddComponent<T>();
   tab->widthPercentage = width;
   tab->fadeTime = 0.25f;

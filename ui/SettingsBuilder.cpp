@@ -20,7 +20,7 @@ const Color kButton{0.2f, 0.3f, 0.45f, 1};
 SettingsTab* BuildSettings(GameObject* bar) {
   RectTransform* rt = parts::Pane(bar, "Settings", {0, 0.08f}, {0.6f, 1});
   rt->gameObject()->AddComponent<CanvasGroup>();
-  Fill(rt, kPanel);
+  Frosted(rt, kPanel);
   auto* tab = rt->gameObject()->AddComponent<SettingsTab>();
   tab->widthPercentage = 0.6f;
   tab->fadeTime = 0.25f;

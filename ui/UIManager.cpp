@@ -3,10 +3,13 @@
 #include "core/ARControl.h"
 #include "core/Hub.h"
 #include "core/InitManager.h"
+#include "interaction/CameraSet.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scene.h"
 #include "platform/os/Browser.h"
 #include "platform/text/TextFormat.h"
+#include "platform/ui/Pack.h"
 #include "ui/ScreenshotManager.h"
 
 using Client::Models::Objects::ToString;
@@ -29,6 +32,38 @@ void UIManager::Start() {
   hudSets_.clear();
   for (size_t i = 0; i < setPairs.size(); ++i) hudSets_.emplace(setPairs[i].Type, i);
   if (!setPairs.empty()) current_ = 0;
+  if (auto* cameras = Base::InstanceManifest::GetInstance<CameraManager>()) {
+    cameras_.Reset(cameras);
+    cameraSetChanged_ = cameras->OnCameraSetChanged.Add([self](const std::shared_ptr<CameraSet>& set) {
+      if (self) self->UpdateBlurSource(set);
+    });
+    // The showroom set may have become current before this interface was loaded, and interface
+    // scenes loaded later (the configurator's) take the source handed out last.
+    UpdateBlurSource(cameras->CurrentSet());
+    sceneLoaded_ = engine::SceneManager::sceneLoaded.Add([self](engine::Scene*, engine::LoadSceneMode) {
+      if (self) self->ApplyBlurSource();
+    });
+  }
+}
+
+void UIManager::OnDestroy() {
+  if (auto* cameras = cameras_.get()) cameras->OnCameraSetChanged.Remove(cameraSetChanged_);
+  if (sceneLoaded_) engine::SceneManager::sceneLoaded.Remove(sceneLoaded_);
+  cameraSetChanged_ = sceneLoaded_ = 0;
+}
+
+void UIManager::UpdateBlurSource(const std::shared_ptr<CameraSet>& set) {
+  auto* source = set ? dynamic_cast<engine::ui::TranslucentImageSource*>(set->TransImgSource.get()) : nullptr;
+  if (!source) return;
+  blurSource_.Reset(source);
+  ApplyBlurSource();
+}
+
+void UIManager::ApplyBlurSource() {
+  auto* source = blurSource_.get();
+  if (!source) return;
+  for (auto* image : engine::SceneManager::FindObjectsOfType<engine::ui::TranslucentImage>(true))
+    image->source.Reset(source);
 }
 
 void UIManager::TryEnterShowroom() { OnTryEnterShowroom.Invoke(); }

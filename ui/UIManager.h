@@ -4,6 +4,7 @@
 // page, the on-screen controls of each kind of showroom (swapped when a showroom is entered), slides
 // the navigation bar in and out with the car selection, and forwards the controls' commands.
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/core/Event.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Pack.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "ui/CarSelection.h"
@@ -22,6 +24,9 @@
 #include "ui/VIPEntrance.h"
 
 // The controls that belong to one kind of showroom.
+struct CameraSet;
+class CameraManager;
+
 struct HUDSet {
   Client::Models::Objects::ShowroomType Type = Client::Models::Objects::ShowroomType::none;
   engine::Ref<engine::ui::Button> arButton;  // interactable only while a car is selected
@@ -112,11 +117,21 @@ class UIManager : public engine::Component {
   void VIPDisableVideo() { OnVIPDisableVideo.Invoke(); }
   engine::Event<> OnVIPEnableVideo, OnVIPDisableVideo;
 
+  // On each camera-set change: a set with a blur source hands it to every background-blurring
+  // image of the interface, inactive ones too; a set without one changes nothing.
+  void UpdateBlurSource(const std::shared_ptr<CameraSet>& set);
+
   void Awake() override;
   void Start() override;
+  void OnDestroy() override;
   void VisitFields(engine::Fields& f) override;
 
  private:
+  // Hands the source to every translucent image of the loaded interface scenes.
+  void ApplyBlurSource();
+  engine::Ref<CameraManager> cameras_;
+  engine::Ref<engine::ui::TranslucentImageSource> blurSource_;  // the last one handed out
+  engine::EventToken cameraSetChanged_ = 0, sceneLoaded_ = 0;
   void OnMapEnter();
   std::string updateStoreUrl_;
   bool startScreenHidden_ = false;

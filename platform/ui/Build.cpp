@@ -1,6 +1,7 @@
 #include "platform/ui/Build.h"
 
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Pack.h"
 #include "platform/ui/RectTransform.h"
 
 namespace engine::ui {
@@ -18,6 +19,12 @@ RectTransform* Stretched(const std::string& name, GameObject* parent) {
 
 Image* Fill(RectTransform* rt, Color c) {
   Image* img = rt->gameObject()->AddComponent<Image>();
+  img->SetColor(c);
+  return img;
+}
+
+TranslucentImage* Frosted(RectTransform* rt, Color c) {
+  TranslucentImage* img = rt->gameObject()->AddComponent<TranslucentImage>();
   img->SetColor(c);
   return img;
 }

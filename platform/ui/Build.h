@@ -10,6 +10,7 @@
 namespace engine::ui {
 
 class Image;
+class TranslucentImage;
 class RectTransform;
 
 // A new interface object under the parent, with its RectTransform.
@@ -18,5 +19,8 @@ RectTransform* Node(const std::string& name, GameObject* parent);
 RectTransform* Stretched(const std::string& name, GameObject* parent);
 // Gives the rectangle a plain image of the colour.
 Image* Fill(RectTransform* rt, Color c);
+// Gives the rectangle a panel backing of the colour over a blurred copy of the 3D view behind it,
+// once the interface hands it the current camera's blur source (without one, the colour alone).
+TranslucentImage* Frosted(RectTransform* rt, Color c);
 
 }  // namespace engine::ui

@@ -1,4 +1,8 @@
 #include "UiAppFixture.h"
+#include "interaction/CameraSet.h"
+#include "platform/core/Scene.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Pack.h"
 #include "platform/storage/Preferences.h"
 #include "platform/storage/Storage.h"
 #include "platform/tween/Tween.h"
@@ -151,6 +155,43 @@ TEST_F(AppUiTest, TheUIManagerSwapsControlSetsAndFollowsTheSelection) {
   Frames(40, 0.05f);
   ui->OnCarDeselect();
   EXPECT_FALSE(ar->interactable());
+}
+
+TEST_F(AppUiTest, TranslucentPanelsTakeTheBlurSourceOfEachCameraSetThatHasOne) {
+  auto* cameras = GameObject::Create("CameraManager")->AddComponent<CameraManager>();
+  auto makeSet = [](const std::shared_ptr<CameraSet>& set, const std::string& name, bool withSource) {
+    auto* camera = GameObject::Create(name)->AddComponent<Camera>();
+    set->Camera.Reset(camera);
+    if (withSource) set->TransImgSource.Reset(camera->gameObject()->AddComponent<TranslucentImageSource>());
+  };
+  makeSet(cameras->normalCamSet, "FPS Camera", true);
+  makeSet(cameras->aspCamSet, "ASP Camera", true);
+  auto arSet = std::make_shared<CameraSet>();
+  makeSet(arSet, "AR Camera", false);
+  cameras->SetCurrentSet(cameras->normalCamSet);  // before the interface is there
+  auto* open = GameObject::Create("Panel", canvasGo)->AddComponent<TranslucentImage>();
+  GameObject* hidden = GameObject::Create("Hidden panel", canvasGo);
+  hidden->SetActive(false);
+  auto* closed = hidden->AddComponent<TranslucentImage>();
+  GameObject::Create("UIManager", canvasGo)->AddComponent<UIManager>();
+  Frames(1, 0.05f);
+  auto* showroomSource = cameras->normalCamSet->TransImgSource.get();
+  EXPECT_EQ(open->source.get(), showroomSource);
+  EXPECT_EQ(closed->source.get(), showroomSource);
+
+  cameras->SetCurrentSet(cameras->aspCamSet);
+  EXPECT_EQ(open->source.get(), cameras->aspCamSet->TransImgSource.get());
+  EXPECT_EQ(closed->source.get(), cameras->aspCamSet->TransImgSource.get());
+  cameras->SetCurrentSet(arSet);  // a set without a source changes nothing
+  EXPECT_EQ(open->source.get(), cameras->aspCamSet->TransImgSource.get());
+  // An interface scene loaded later takes the current set's source as well.
+  SceneManager::RegisterBuilder("Later UI", [](Scene&) { GameObject::Create("Late panel")->AddComponent<TranslucentImage>(); });
+  SceneManager::LoadSceneNow("Later UI", LoadSceneMode::Additive);
+  auto* late = SceneManager::GetSceneByName("Later UI");
+  ASSERT_NE(late, nullptr);
+  ASSERT_EQ(late->GetRootGameObjects().size(), 1u);
+  EXPECT_EQ(late->GetRootGameObjects()[0]->GetComponent<TranslucentImage>()->source.get(),
+            cameras->aspCamSet->TransImgSource.get());
 }
 
 TEST_F(AppUiTest, ARStartsOnceAndAlwaysStops) {
