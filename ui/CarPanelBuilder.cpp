@@ -290,7 +290,11 @@ GalleryTab* BuildGallery(GameObject* bar, GameObject* screen, FullscreenGallery*
   RectTransform* toggle = Node("FullscreenToggle", full);
   toggle->Set({0.8f, 0.9f}, {0.95f, 0.97f}, {0, 0}, {0, 0});
   Fill(toggle, {1, 1, 1, 0.3f});
-  Caption(toggle->gameObject(), "Label", "gallery_fullscreen", {0, 0}, {1, 1}, 24, TextAnchor::MiddleCenter);
+  Text* toggleLabel =
+      Caption(toggle->gameObject(), "Label", "gallery_fullscreen", {0, 0}, {1, 1}, 24, TextAnchor::MiddleCenter);
+  toggleLabel->resizeTextForBestFit = true;
+  toggleLabel->resizeTextMinSize = 14;
+  toggleLabel->resizeTextMaxSize = 24;
   auto* toggleButton = toggle->gameObject()->AddComponent<Button>();
   toggleButton->onClick.AddListener([fullscreen] { fullscreen->ToggleFullscreen(); });
   // The way back from full screen, on the backdrop that covers the bar.
@@ -388,6 +392,10 @@ CarPanel BuildCarPanel(GameObject* parent) {
     Image* img = Fill(b, {0, 0, 0, 0.01f});
     auto* button = b->gameObject()->AddComponent<Button>();
     Text* t = Caption(b->gameObject(), "Label", titleKeys[i], {0, 0}, {1, 1}, 28, TextAnchor::MiddleCenter);
+    // Narrow tabs take a smaller size rather than splitting a title's word.
+    t->resizeTextForBestFit = true;
+    t->resizeTextMinSize = 16;
+    t->resizeTextMaxSize = 28;
     auto* tb = b->gameObject()->AddComponent<Kit::UI::TabTextButton>();
     tb->image.Reset(img);
     tb->text.Reset(t);

@@ -55,6 +55,23 @@ TextLayout Text::Measure(float size, float maxWidth) const {
   return LayoutText(chars, fontFamily, maxWidth, lineSpacing_);
 }
 
+float Text::WidestWord(float size) const {
+  auto chars = ParseRichText(text_, supportRichText_, fontStyle_, size);
+  float widest = 0;
+  std::vector<StyledChar> word;
+  auto flush = [&] {
+    if (word.empty()) return;
+    widest = std::max(widest, LayoutText(word, fontFamily, 0, lineSpacing_).width);
+    word.clear();
+  };
+  for (const StyledChar& c : chars) {
+    if (c.cp == ' ' || c.cp == '\n' || c.cp == '\t') flush();
+    else word.push_back(c);
+  }
+  flush();
+  return widest;
+}
+
 float Text::preferredWidth() const { return Measure(static_cast<float>(fontSize_), 0).width; }
 
 float Text::preferredHeight() const {
@@ -74,7 +91,8 @@ int Text::effectiveFontSize() const {
   while (lo <= hi) {
     int mid = (lo + hi) / 2;
     TextLayout l = Measure(static_cast<float>(mid), wrap ? s.x : 0);
-    if (l.height <= s.y + 0.001f && l.width <= s.x + 0.001f) {
+    // A size fits when the lines fit and, wrapped, no word had to be split between lines.
+    if (l.height <= s.y + 0.001f && l.width <= s.x + 0.001f && (!wrap || WidestWord(static_cast<float>(mid)) <= s.x + 0.001f)) {
       best = mid;
       lo = mid + 1;
     } else {

@@ -55,6 +55,8 @@ class Text : public Graphic, public ILayoutElement {
  private:
   void Changed();
   TextLayout Measure(float size, float maxWidth) const;
+  // The width of the widest word at `size` (what wrapping cannot break without splitting it).
+  float WidestWord(float size) const;
   std::string text_;
   int fontSize_ = 14;
   FontStyle fontStyle_ = FontStyle::Normal;

@@ -89,6 +89,27 @@ TEST_F(UiTest, TextWrapsAtSpacesBreaksLongWordsAndFitsItsPreferredSize) {
   for (const auto& line : text->Layout().lines) EXPECT_LE(line.width, 60.01f);
 }
 
+TEST_F(UiTest, BestFitShrinksWrappedTextUntilNoWordIsSplit) {
+  auto* rt = Rect("label", canvasGo, {0, 1}, {0, 1}, {0, 0}, {100, 80}, {0, 1});
+  auto* text = rt->gameObject()->AddComponent<Text>();
+  text->resizeTextForBestFit = true;
+  text->resizeTextMinSize = 8;
+  text->resizeTextMaxSize = 28;
+  // Two lines of 28 would hold it in height, but only by splitting the word.
+  text->SetText("Description");
+  const int size = text->effectiveFontSize();
+  EXPECT_LT(size, 28);
+  EXPECT_GE(size, 8);
+  ASSERT_EQ(text->Layout().lines.size(), 1u);
+  EXPECT_LE(text->Layout().width, 100.01f);
+  // Words that fit are wrapped at the largest size.
+  text->SetText("I am in");
+  EXPECT_EQ(text->effectiveFontSize(), 28);
+  // A word too long even at the smallest size keeps the smallest size.
+  text->SetText("abcdefghijklmnopqrstuvwxyzabcdefghij");
+  EXPECT_EQ(text->effectiveFontSize(), 8);
+}
+
 TEST_F(UiTest, AlignmentPlacesLinesInsideTheRectangle) {
   auto* rt = Rect("label", canvasGo, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {300, 100});
   auto* text = rt->gameObject()->AddComponent<Text>();
