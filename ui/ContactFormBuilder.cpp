@@ -4,6 +4,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "ui/ContactForm.h"
+#include "ui/LocalizationText.h"
 #include "ui/UIManager.h"
 
 namespace ui {
@@ -29,7 +30,7 @@ Text* Label(RectTransform* rt, int size, TextAnchor anchor = TextAnchor::MiddleL
   return text;
 }
 
-InputField* Field(const std::string& name, GameObject* parent, float bottom, float top, const std::string& hint,
+InputField* Field(const std::string& name, GameObject* parent, float bottom, float top, const std::string& hintKey,
                   InputField::ContentType type, int limit, bool multiLine = false) {
   RectTransform* rt = Row(name, parent, bottom, top);
   Image* back = Fill(rt, {1, 1, 1, 0.12f});
@@ -45,20 +46,24 @@ InputField* Field(const std::string& name, GameObject* parent, float bottom, flo
   field->textComponent.Reset(Label(textRt, 34, multiLine ? TextAnchor::UpperLeft : TextAnchor::MiddleLeft));
   RectTransform* hintRt = Stretched("Placeholder", rt->gameObject());
   hintRt->Set({0, 0}, {1, 1}, {0, 0}, {-32, -16});
-  Text* placeholder = Label(hintRt, 34, multiLine ? TextAnchor::UpperLeft : TextAnchor::MiddleLeft);
-  placeholder->SetText(hint);
-  placeholder->SetColor({1, 1, 1, 0.4f});
+  Text* placeholder =
+      Kit::UI::AddLocalizedText(hintRt->gameObject(), hintKey, 34,
+                                multiLine ? TextAnchor::UpperLeft : TextAnchor::MiddleLeft, {1, 1, 1, 0.4f})
+          ->text.get();
+  placeholder->raycastTarget = false;
   field->placeholder.Reset(placeholder);
   return field;
 }
 
 Button* MakeButton(const std::string& name, GameObject* parent, float bottom, float top, float left, float right,
-                   const std::string& caption, Color color) {
+                   const std::string& captionKey, Color color) {
   RectTransform* rt = Row(name, parent, bottom, top, left, right);
   Image* back = Fill(rt, color);
   auto* button = rt->gameObject()->AddComponent<Button>();
   button->targetGraphic.Reset(back);
-  Label(Stretched("Caption", rt->gameObject()), 36, TextAnchor::MiddleCenter)->SetText(caption);
+  Kit::UI::AddLocalizedText(Stretched("Caption", rt->gameObject())->gameObject(), captionKey, 36,
+                            TextAnchor::MiddleCenter, Color::white())
+      ->text->raycastTarget = false;
   return button;
 }
 
@@ -75,19 +80,22 @@ ContactForm* BuildContactForm(GameObject* parent) {
   form->carPrice.Reset(Label(Row("CarPrice", go, 0.85f, 0.90f), 38));
   form->carTag.Reset(Label(Row("CarTag", go, 0.81f, 0.85f), 30));
 
-  Button* marketing = MakeButton("Marketing", go, 0.73f, 0.79f, 0.06f, 0.49f, "Enquiry", {0.2f, 0.3f, 0.45f, 1});
-  Button* finances = MakeButton("Finances", go, 0.73f, 0.79f, 0.51f, 0.94f, "Financing", {0.2f, 0.3f, 0.45f, 1});
+  Button* marketing =
+      MakeButton("Marketing", go, 0.73f, 0.79f, 0.06f, 0.49f, "contact_marketing", {0.2f, 0.3f, 0.45f, 1});
+  Button* finances = MakeButton("Finances", go, 0.73f, 0.79f, 0.51f, 0.94f, "contact_finances", {0.2f, 0.3f, 0.45f, 1});
   marketing->onClick.AddListener([form] { form->LoadMarketingForm(); });
   finances->onClick.AddListener([form] { form->LoadFinanceForm(); });
 
-  form->name.Reset(Field("Name", go, 0.64f, 0.71f, "Name", InputField::ContentType::Name, ContactForm::MaxName));
+  form->name.Reset(
+      Field("Name", go, 0.64f, 0.71f, "contact_name", InputField::ContentType::Name, ContactForm::MaxName));
   form->email.Reset(
-      Field("Email", go, 0.55f, 0.62f, "E-mail", InputField::ContentType::EmailAddress, ContactForm::MaxEmail));
-  form->tel.Reset(Field("Tel", go, 0.46f, 0.53f, "Telephone", InputField::ContentType::Standard, ContactForm::MaxTel));
-  form->msg.Reset(
-      Field("Message", go, 0.20f, 0.44f, "Message", InputField::ContentType::Standard, ContactForm::MaxMessage, true));
+      Field("Email", go, 0.55f, 0.62f, "contact_email", InputField::ContentType::EmailAddress, ContactForm::MaxEmail));
+  form->tel.Reset(
+      Field("Tel", go, 0.46f, 0.53f, "contact_phone", InputField::ContentType::Standard, ContactForm::MaxTel));
+  form->msg.Reset(Field("Message", go, 0.20f, 0.44f, "contact_message", InputField::ContentType::Standard,
+                        ContactForm::MaxMessage, true));
 
-  form->sendButton.Reset(MakeButton("Send", go, 0.11f, 0.18f, 0.06f, 0.94f, "Send", {0.15f, 0.55f, 0.3f, 1}));
+  form->sendButton.Reset(MakeButton("Send", go, 0.11f, 0.18f, 0.06f, 0.94f, "contact_send", {0.15f, 0.55f, 0.3f, 1}));
   form->sendButton->onClick.AddListener([form] { form->SendEmailForm(); });
   form->status.Reset(Label(Row("Status", go, 0.04f, 0.10f), 30, TextAnchor::MiddleCenter));
   return form;

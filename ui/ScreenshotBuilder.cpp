@@ -89,9 +89,10 @@ Screenshots BuildScreenshots(GameObject* managerParent, GameObject* pageParent) 
   preview->fitter.Reset(fitter);
   preview->status.Reset(parts::Label(go, "Status", {0.06f, 0.145f}, {0.94f, 0.19f}, 30, TextAnchor::MiddleCenter));
   const Color button{0.2f, 0.3f, 0.45f, 1};
-  Button* save = parts::CaptionButton(go, "Save", {0.06f, 0.06f}, {0.35f, 0.13f}, "Uložit", button);
-  Button* share = parts::CaptionButton(go, "Share", {0.355f, 0.06f}, {0.645f, 0.13f}, "Sdílet", button);
-  Button* close = parts::CaptionButton(go, "Close", {0.65f, 0.06f}, {0.94f, 0.13f}, "Zavřít", {0.3f, 0.3f, 0.32f, 1});
+  Button* save = parts::LocalizedButton(go, "Save", {0.06f, 0.06f}, {0.35f, 0.13f}, "ui_save", button);
+  Button* share = parts::LocalizedButton(go, "Share", {0.355f, 0.06f}, {0.645f, 0.13f}, "screenshot_share", button);
+  Button* close =
+      parts::LocalizedButton(go, "Close", {0.65f, 0.06f}, {0.94f, 0.13f}, "ui_close", {0.3f, 0.3f, 0.32f, 1});
   save->onClick.AddListener([preview] { preview->Save(); });
   share->onClick.AddListener([preview] { preview->Share(); });
   close->onClick.AddListener([preview] { preview->Hide(); });

@@ -32,7 +32,8 @@ SettingsTab* BuildSettings(GameObject* bar) {
   parts::Label(go, "CacheLabel", {0.06f, 0.86f}, {0.6f, 0.91f}, 32)->SetText("Mezipaměť / Cache");
   tab->cacheText.Reset(parts::Label(go, "CacheSize", {0.6f, 0.86f}, {0.94f, 0.91f}, 34, TextAnchor::MiddleRight));
   tab->cacheText->SetColor(kAccent);
-  Button* clear = parts::CaptionButton(go, "ClearCache", {0.06f, 0.79f}, {0.94f, 0.85f}, "Vymazat / Clear", kButton);
+  Button* clear =
+      parts::LocalizedButton(go, "ClearCache", {0.06f, 0.79f}, {0.94f, 0.85f}, "settings_clear_cache", kButton);
   clear->onClick.AddListener([tab] { tab->ClearCache(); });
 
   // The languages: a button each, with a mark under the current one.

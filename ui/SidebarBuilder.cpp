@@ -43,7 +43,7 @@ GameObject* BuildSidebar(GameObject* parent, Client::Models::Objects::ShowroomTy
   GameObject* go = column->gameObject();
   const Color back{0.08f, 0.09f, 0.11f, 0.82f};
 
-  Button* photo = parts::CaptionButton(go, "Photo", {0.02f, 0.90f}, {0.2f, 0.95f}, "Foto", back);
+  Button* photo = parts::LocalizedButton(go, "Photo", {0.02f, 0.90f}, {0.2f, 0.95f}, "nav_photo", back);
   auto* shooter = photo->gameObject()->AddComponent<Screenshotter>();
   shooter->showroomType = type;
   shooter->preview.Reset(targets.preview);
@@ -51,11 +51,11 @@ GameObject* BuildSidebar(GameObject* parent, Client::Models::Objects::ShowroomTy
 
   Kit::UI::Navbar* bar = targets.navbar;
   if (Kit::UI::NavbarTab* list = targets.carList) {
-    Button* cars = parts::CaptionButton(go, "Cars", {0.02f, 0.84f}, {0.2f, 0.89f}, "Vozy", back);
+    Button* cars = parts::LocalizedButton(go, "Cars", {0.02f, 0.84f}, {0.2f, 0.89f}, "nav_cars", back);
     cars->onClick.AddListener([bar, list] { OpenOnBar(bar, list); });
   }
   if (Kit::UI::NavbarTab* settings = targets.settings) {
-    Button* open = parts::CaptionButton(go, "Settings", {0.02f, 0.78f}, {0.2f, 0.83f}, "Nastavení", back);
+    Button* open = parts::LocalizedButton(go, "Settings", {0.02f, 0.78f}, {0.2f, 0.83f}, "nav_settings", back);
     open->onClick.AddListener([bar, settings] { OpenOnBar(bar, settings); });
   }
   go->SetActive(false);  // the control set activates it with its showroom

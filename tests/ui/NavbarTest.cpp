@@ -2,10 +2,10 @@
 #include "interaction/CameraSet.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Camera.h"
-#include "platform/ui/Pack.h"
 #include "platform/storage/Preferences.h"
 #include "platform/storage/Storage.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/Pack.h"
 #include "ui/FadeScreen.h"
 #include "ui/Navbar.h"
 #include "ui/UIManager.h"
@@ -185,7 +185,8 @@ TEST_F(AppUiTest, TranslucentPanelsTakeTheBlurSourceOfEachCameraSetThatHasOne) {
   cameras->SetCurrentSet(arSet);  // a set without a source changes nothing
   EXPECT_EQ(open->source.get(), cameras->aspCamSet->TransImgSource.get());
   // An interface scene loaded later takes the current set's source as well.
-  SceneManager::RegisterBuilder("Later UI", [](Scene&) { GameObject::Create("Late panel")->AddComponent<TranslucentImage>(); });
+  SceneManager::RegisterBuilder("Later UI",
+                                [](Scene&) { GameObject::Create("Late panel")->AddComponent<TranslucentImage>(); });
   SceneManager::LoadSceneNow("Later UI", LoadSceneMode::Additive);
   auto* late = SceneManager::GetSceneByName("Later UI");
   ASSERT_NE(late, nullptr);
