@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/Scenes.h"
 #include "bench/BenchMemory.h"
+#include "bench/BenchShowroom.h"
 #include "catalogue/DataManager.h"
 #include "core/Hub.h"
 #include "interaction/InteractionManager.h"
@@ -90,21 +90,8 @@ int main() {
   if (!server.Start()) return 1;
   engine::RemoteConfig::Shared().SetAddress(server.BaseUrl() + "remote-config");
   Client::Deployment::QueueSolveSpeed = 0;  // the pump's wait is not ours
-  app::RegisterComponentTypes();
-  app::RegisterScenes();
-  if (!engine::SceneManager::LoadSceneNow(app::kMainSceneName)) return 1;
-  if (!RunUntil(
-          [] {
-            auto* data = Base::InstanceManifest::GetInstance<Client::DataManager>();
-            return data && data->AllDataFetched();
-          },
-          30)) {
-    std::puts("the stock never arrived");
-    return 1;
-  }
-  auto* loader = Base::InstanceManifest::GetInstance<ShowroomManager>();
-  loader->EnterShowroom("showroom_main");
-  if (!RunUntil([&] { return !loader->IsLoading(); }, 30)) return 1;
+  if (!benchshowroom::LoadMainScene(RunUntil)) return 1;
+  if (!benchshowroom::Enter("showroom_main", RunUntil)) return 1;
 
   // Every placeholder of the hall, whichever cars the generator made placeholders.
   auto* impostors = Base::InstanceManifest::GetInstance<ImpostorManager>();

@@ -28,6 +28,7 @@
 #include "showroom/ShowroomManager.h"
 #include "startup/Deployment.h"
 #include "bench/BenchMemory.h"
+#include "bench/BenchShowroom.h"
 #include "tests/support/DemoContent.h"
 #include "tools/devserver/DevServer.h"
 
@@ -61,18 +62,7 @@ int main() {
   devserver::DevServer server({.contentDir = testsupport::DemoContent()});
   if (!server.Start()) return 1;
   engine::RemoteConfig::Shared().SetAddress(server.BaseUrl() + "remote-config");
-  app::RegisterComponentTypes();
-  app::RegisterScenes();
-  if (!engine::SceneManager::LoadSceneNow(app::kMainSceneName)) return 1;
-  if (!RunUntil(
-          [] {
-            auto* data = Base::InstanceManifest::GetInstance<Client::DataManager>();
-            return data && data->AllDataFetched();
-          },
-          30)) {
-    std::puts("the stock never arrived");
-    return 1;
-  }
+  if (!benchshowroom::LoadMainScene(RunUntil)) return 1;
   auto* loader = Base::InstanceManifest::GetInstance<ShowroomManager>();
   const char* rooms[] = {"showroom_main", "showroom_city"};
   double first = 0, last = 0;

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Scenes.h"
+#include "bench/BenchShowroom.h"
 #include "catalogue/DataManager.h"
 #include "core/Hub.h"
 #include "interaction/InteractionManager.h"
@@ -147,21 +147,8 @@ int main() {
   if (!server.Start()) return 1;
   engine::RemoteConfig::Shared().SetAddress(server.BaseUrl() + "remote-config");
   Client::Deployment::QueueSolveSpeed = 0;  // the pump's wait is not ours
-  app::RegisterComponentTypes();
-  app::RegisterScenes();
-  if (!engine::SceneManager::LoadSceneNow(app::kMainSceneName)) return 1;
-  if (!RunUntil(
-          [] {
-            auto* data = Base::InstanceManifest::GetInstance<Client::DataManager>();
-            return data && data->AllDataFetched();
-          },
-          30)) {
-    std::puts("the stock never arrived");
-    return 1;
-  }
-  auto* loader = Base::InstanceManifest::GetInstance<ShowroomManager>();
-  loader->EnterShowroom("showroom_main");
-  if (!RunUntil([&] { return !loader->IsLoading(); }, 30)) return 1;
+  if (!benchshowroom::LoadMainScene(RunUntil)) return 1;
+  if (!benchshowroom::Enter("showroom_main", RunUntil)) return 1;
   auto* impostors = Base::InstanceManifest::GetInstance<ImpostorManager>();
   Impostor* bmw = impostors ? impostors->GetImpostor("car_bmw_x5") : nullptr;
   if (!bmw) {

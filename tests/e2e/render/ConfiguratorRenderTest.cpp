@@ -30,24 +30,12 @@ constexpr int kViewLeft = 270;
 using renderpic::Load;
 using renderpic::Picture;
 
-void HueSat(const unsigned char* p, float& hue, float& sat, float& luma) {
-  const float r = p[0] / 255.0f, g = p[1] / 255.0f, b = p[2] / 255.0f;
-  const float mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
-  sat = mx > 0 ? d / mx : 0;
-  luma = 0.3f * r + 0.6f * g + 0.1f * b;
-  if (d <= 1e-6f) hue = 0;
-  else if (mx == r) hue = 60 * std::fmod((g - b) / d + 6, 6.0f);
-  else if (mx == g) hue = 60 * ((b - r) / d + 2);
-  else hue = 60 * ((r - g) / d + 4);
-}
-
 // How many pixels of the 3D view show paint of a hue range.
 int PaintOf(const Picture& pic, float hueLow, float hueHigh) {
   int count = 0;
   for (int y = 0; y < pic.h; ++y)
     for (int x = kViewLeft; x < pic.w; ++x) {
-      float hue, sat, luma;
-      HueSat(pic.At(x, y), hue, sat, luma);
+      const auto [hue, sat, value, luma] = renderpic::ShadeOf(pic.At(x, y));
       const bool inRange = hueLow <= hueHigh ? (hue >= hueLow && hue <= hueHigh) : (hue >= hueLow || hue <= hueHigh);
       count += inRange && sat > 0.55f && luma > 0.04f;
     }

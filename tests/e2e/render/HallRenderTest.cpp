@@ -36,17 +36,6 @@ constexpr int kW = 960, kH = 540;
 using renderpic::Load;
 using renderpic::Picture;
 
-void HueSat(const unsigned char* p, float& hue, float& sat, float& luma) {
-  const float r = p[0] / 255.0f, g = p[1] / 255.0f, b = p[2] / 255.0f;
-  const float mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
-  sat = mx > 0 ? d / mx : 0;
-  luma = 0.3f * r + 0.6f * g + 0.1f * b;
-  if (d <= 1e-6f) hue = 0;
-  else if (mx == r) hue = 60 * std::fmod((g - b) / d + 6, 6.0f);
-  else if (mx == g) hue = 60 * ((b - r) / d + 2);
-  else hue = 60 * ((r - g) / d + 4);
-}
-
 // A shown name tag as the interface tree lists it: its panel rectangle (pixels, from the
 // bottom-left corner), opacity and text.
 struct Tag {
@@ -84,8 +73,7 @@ void ExpectHall(const Picture& pic) {
   int floorGrey = 0, floorTotal = 0, strips = 0;
   for (int y = 0; y < pic.h; ++y)
     for (int x = 0; x < pic.w; ++x) {
-      float hue, sat, luma;
-      HueSat(pic.At(x, y), hue, sat, luma);
+      const auto [hue, sat, value, luma] = renderpic::ShadeOf(pic.At(x, y));
       if (y < 20 && x >= pic.w / 2) {
         ++floorTotal;
         floorGrey += sat < 0.2f && luma > 0.25f && luma < 0.95f;
@@ -210,8 +198,7 @@ TEST_F(HallRender, TheDemoHallShowsItsRoomPlaceholdersAndAPaintedCarEachWithItsT
     double sum = 0, sum2 = 0;
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) {
-        float hue, sat, luma;
-        HueSat(pic.At(x, y), hue, sat, luma);
+        const auto [hue, sat, value, luma] = renderpic::ShadeOf(pic.At(x, y));
         paint += sat > 0.4f && luma > 0.12f && !(hue > 170 && hue < 220);
         sum += luma;
         sum2 += luma * luma;

@@ -30,17 +30,6 @@ constexpr int kW = 960, kH = 540;
 using renderpic::Load;
 using renderpic::Picture;
 
-void HueSat(const unsigned char* p, float& hue, float& sat, float& value) {
-  const float r = p[0] / 255.0f, g = p[1] / 255.0f, b = p[2] / 255.0f;
-  const float mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
-  sat = mx > 0 ? d / mx : 0;
-  value = mx;
-  if (d <= 1e-6f) hue = 0;
-  else if (mx == r) hue = 60 * std::fmod((g - b) / d + 6, 6.0f);
-  else if (mx == g) hue = 60 * ((b - r) / d + 2);
-  else hue = 60 * ((r - g) / d + 4);
-}
-
 std::string Read(const fs::path& p) {
   std::ifstream in(p);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -91,8 +80,7 @@ TEST(VipWallRender, TheVideoWallShowsTheShowcaseClipPlaying) {
   float hueMin = 360, hueMax = 0;
   for (int y = kH * 3 / 10; y < kH * 7 / 10; y += 2)
     for (int x = kW * 3 / 10; x < kW * 7 / 10; x += 2) {
-      float hue, sat, value;
-      HueSat(a.At(x, y), hue, sat, value);
+      const auto [hue, sat, value, luma] = renderpic::ShadeOf(a.At(x, y));
       ++total;
       if (value > 0.15f) ++lit;
       if (value > 0.15f && sat > 0.15f) {
