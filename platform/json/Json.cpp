@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/core/Log.h"
+#include "platform/core/ShortText.h"
 
 namespace engine::json {
 
@@ -398,28 +399,6 @@ bool CheckMapType(Reader& r, std::string_view typeValue, ElementName element) {
 }
 
 namespace {
-// Member names are short: compared a word at a time, without a call.
-inline bool SameKey(std::string_view a, std::string_view b) {
-  const size_t n = a.size();
-  if (n != b.size()) return false;
-  if (n < 8) {
-    for (size_t i = 0; i < n; ++i) {
-      if (a[i] != b[i]) return false;
-    }
-    return true;
-  }
-  uint64_t x, y;
-  for (size_t i = 0; i + 8 < n; i += 8) {
-    std::memcpy(&x, a.data() + i, 8);
-    std::memcpy(&y, b.data() + i, 8);
-    if (x != y) return false;
-  }
-  // The last word, overlapping the previous one when the length is not a multiple of eight.
-  std::memcpy(&x, a.data() + n - 8, 8);
-  std::memcpy(&y, b.data() + n - 8, 8);
-  return x == y;
-}
-
 inline size_t Slot(uint64_t tag, unsigned shift) { return static_cast<size_t>((tag * 0x9E3779B97F4A7C15ull) >> shift); }
 }  // namespace
 
@@ -429,11 +408,11 @@ MemberTable::MemberTable() : order_(new std::atomic<uint16_t>[kOrderPositions]) 
 
 const MemberEntry* MemberTable::FindAt(size_t position, std::string_view key, bool ignoreCase) const {
   if (position >= kOrderPositions) return Find(key, ignoreCase);
-  if (const MemberEntry* e = Guess(position); e && SameKey(e->key, key)) return e;
+  if (const MemberEntry* e = Guess(position); e && SameText(e->key, key)) return e;
   const MemberEntry* found = Find(key, ignoreCase);
   // Only exact matches are remembered: a guess is taken only when its name is the key itself,
   // which is the entry Find gives for that key.
-  if (found && SameKey(found->key, key)) {
+  if (found && SameText(found->key, key)) {
     order_[position].store(static_cast<uint16_t>(found - entries_.data() + 1), std::memory_order_relaxed);
   }
   return found;
@@ -464,7 +443,7 @@ const MemberEntry* MemberTable::Find(std::string_view key, bool ignoreCase) cons
     for (size_t at = Slot(tag, shift_); slots_[at]; at = (at + 1) & mask) {
       const MemberEntry& e = entries_[slots_[at] - 1];
       // Equal tags mean equal lengths and equal first seven bytes.
-      if (e.tag == tag && (key.size() <= 7 || SameKey(e.key, key))) return &e;
+      if (e.tag == tag && (key.size() <= 7 || SameText(e.key, key))) return &e;
     }
   }
   if (ignoreCase) {
@@ -488,7 +467,7 @@ bool ReadMembers(Reader& r, Value v, std::string_view recordType, const MemberTa
       continue;
     }
     const MemberEntry* entry = table.Guess(position);
-    if (!entry || !SameKey(entry->key, key)) entry = table.FindAt(position, key, r.ignoreCase());
+    if (!entry || !SameText(entry->key, key)) entry = table.FindAt(position, key, r.ignoreCase());
     if (!entry) continue;
     const element_type type = value.type();
     if (entry->plain != Plain::Other && (type == element_type::STRING || type == element_type::BOOL)) {
