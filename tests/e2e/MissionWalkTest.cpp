@@ -93,8 +93,12 @@ struct Request {
   int status;
 };
 
+// curl asks the devserver for its record. Not with the preloads a sanitizer run gives this process:
+// curl is not built with the sanitizer, and with them preloaded it hangs in its own start-up.
+constexpr const char* kCurl = "env -u LD_PRELOAD curl -s ";
+
 std::vector<Request> Requests(const std::string& base, const fs::path& into) {
-  const std::string cmd = "curl -s -o '" + into.string() + "' '" + base + "_devserver/requests'";
+  const std::string cmd = std::string(kCurl) + "-o '" + into.string() + "' '" + base + "_devserver/requests'";
   if (std::system(cmd.c_str()) != 0) return {};
   const auto all = nlohmann::json::parse(Read(into), nullptr, false);
   std::vector<Request> out;
@@ -350,7 +354,7 @@ TEST_F(MissionWalk, EachStepShowsWhatTheVisitorMustSeeAndASecondWalkRevalidatesE
 
   // The second walk, the whole tour from the cache the first one left: every media and bundle
   // request is answered from the cache, and the settings empty it at the end.
-  ASSERT_EQ(std::system(("curl -s -X DELETE -o /dev/null '" + base_ + "_devserver/requests'").c_str()), 0);
+  ASSERT_EQ(std::system((std::string(kCurl) + "-X DELETE -o /dev/null '" + base_ + "_devserver/requests'").c_str()), 0);
   const std::vector<std::string> again =
       Walk("second", fs::path(VELLMORA_SOURCE_DIR) / "app/tour/tour.txt", false);
   for (const auto& l : Complaints(Read(dir_ / "second.log"))) ADD_FAILURE() << "second walk: " << l;
