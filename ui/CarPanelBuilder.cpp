@@ -16,6 +16,7 @@
 #include "ui/HideOnMapExit.h"
 #include "ui/HomeTab.h"
 #include "ui/LocalizationText.h"
+#include "ui/PanelParts.h"
 #include "ui/SnappingScrollRect.h"
 
 namespace ui {
@@ -361,17 +362,8 @@ void BuildInteriorControls(GameObject* parent, Kit::UI::Navbar* bar, GalleryTab*
 
 CarPanel BuildCarPanel(GameObject* parent) {
   CarPanel panel;
-  RectTransform* barRt = Node("Navbar", parent);
-  // As wide and high as the screen, pivot at the left edge; it slides sideways by its own width.
-  barRt->Set({0, 0}, {1, 1}, {0, 0}, {0, 0}, {0, 0.5f});
-  barRt->gameObject()->AddComponent<CanvasGroup>();
-  auto* bar = barRt->gameObject()->AddComponent<Kit::UI::Navbar>();
-  bar->referenceTransform.Reset(barRt);
-  bar->navbarXOffset = 1;
-  bar->hiddenOnStart = true;
-  bar->fadeTime = 0.4f;
-  bar->transitionDuration = 0.6f;
-  GameObject* barGo = barRt->gameObject();
+  Kit::UI::Navbar* bar = parts::SlidingNavbar(parent, "Navbar");
+  GameObject* barGo = bar->gameObject();
 
   HomeTab* home = BuildHome(barGo);
   NavbarTab* description = BuildDescription(barGo);

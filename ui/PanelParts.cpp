@@ -4,6 +4,7 @@
 #include "platform/ui/Graphic.h"
 #include "ui/CustomImage.h"
 #include "ui/LocalizationText.h"
+#include "ui/Navbar.h"
 
 namespace ui::parts {
 
@@ -69,6 +70,19 @@ UI_CustomImage* Picture(GameObject* parent, const std::string& name, Vector2 anc
   w->loadingCanvas.Reset(loadingGroup);
   w->fadeDuration = 0.3f;
   return w;
+}
+
+Kit::UI::Navbar* SlidingNavbar(GameObject* parent, const std::string& name) {
+  RectTransform* rt = Node(name, parent);
+  rt->Set({0, 0}, {1, 1}, {0, 0}, {0, 0}, {0, 0.5f});
+  rt->gameObject()->AddComponent<CanvasGroup>();
+  auto* bar = rt->gameObject()->AddComponent<Kit::UI::Navbar>();
+  bar->referenceTransform.Reset(rt);
+  bar->navbarXOffset = 1;
+  bar->hiddenOnStart = true;
+  bar->fadeTime = 0.4f;
+  bar->transitionDuration = 0.6f;
+  return bar;
 }
 
 }  // namespace ui::parts

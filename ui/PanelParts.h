@@ -10,6 +10,9 @@
 #include "platform/ui/Text.h"
 
 class UI_CustomImage;
+namespace Kit::UI {
+class Navbar;
+}
 
 namespace ui::parts {
 
@@ -22,6 +25,9 @@ engine::ui::Text* Label(engine::GameObject* parent, const std::string& name, eng
 engine::ui::Button* CaptionButton(engine::GameObject* parent, const std::string& name, engine::Vector2 anchorMin,
                                   engine::Vector2 anchorMax, const std::string& caption, engine::Color color,
                                   int size = 34);
+// A navigation bar as wide and high as the parent, pivot at its left edge, hidden at start: it
+// slides sideways by its own width and fades; its tabs go under it.
+Kit::UI::Navbar* SlidingNavbar(engine::GameObject* parent, const std::string& name);
 // A rectangle between the anchors.
 engine::ui::RectTransform* Pane(engine::GameObject* parent, const std::string& name, engine::Vector2 anchorMin,
                                 engine::Vector2 anchorMax);

@@ -17,6 +17,7 @@
 #include "ui/ColorConfigurator.h"
 #include "ui/LocalizationText.h"
 #include "ui/Navbar.h"
+#include "ui/PanelParts.h"
 #include "ui/VIPEntrance.h"
 #include "ui/VIPTabs.h"
 #include "ui/VideoPage.h"
@@ -263,16 +264,8 @@ std::shared_ptr<Texture2D> Artwork(Color from, Color to, int w, int h) {
 }
 
 Kit::UI::Navbar* BuildVipNavbar(GameObject* parent, UI_CustomVideoPlayer* showcase) {
-  RectTransform* barRt = Node("VIP Navbar", parent);
-  barRt->Set({0, 0}, {1, 1}, {0, 0}, {0, 0}, {0, 0.5f});
-  barRt->gameObject()->AddComponent<CanvasGroup>();
-  auto* bar = barRt->gameObject()->AddComponent<Kit::UI::Navbar>();
-  bar->referenceTransform.Reset(barRt);
-  bar->navbarXOffset = 1;
-  bar->hiddenOnStart = true;
-  bar->fadeTime = 0.4f;
-  bar->transitionDuration = 0.6f;
-  GameObject* barGo = barRt->gameObject();
+  Kit::UI::Navbar* bar = parts::SlidingNavbar(parent, "VIP Navbar");
+  GameObject* barGo = bar->gameObject();
 
   auto* home = VipTab<VIP_HomeTab>(barGo, "VIP Home");
   Kit::UI::AddLocalizedText(At("Title", home->gameObject(), {0.05f, 0.85f}, {0.95f, 0.97f})->gameObject(), "vip_home",
